@@ -1,0 +1,74 @@
+#include "engine/Network.h"
+#include "engine/RadioBrowserClient.h"
+
+#include <QCoroNetworkReply>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString decodeBody(const QByteArray &body)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(body);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(body);
+}
+
+} // namespace
+
+std::optional<QUrl> RadioBrowserClient::firstStreamInPlaylist(const QByteArray &body, bool isPls)
+{
+    const QString text = decodeBody(body);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineBreak(text.at(i)))
+            continue;
+        const QString line = text.mid(start, i - start).trimmed();
+        start = i + 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QString candidate = line;
+        if (isPls && line.toLower().startsWith(QLatin1String("file"))) {
+            if (const qsizetype eq = line.indexOf(QLatin1Char('=')); eq >= 0)
+                candidate = line.mid(eq + 1).trimmed();
+        }
+        const QUrl url(candidate);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            return url;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QUrl> RadioBrowserClient::resolvePlaylistURLIfNeeded(QUrl url)
+{
+    const QString fileName = url.fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? fileName.mid(dot + 1).toLower() : QString();
+    if (extension != QLatin1String("m3u") && extension != QLatin1String("pls"))
+        co_return url;
+
+    net::ReplyPtr reply(net::sharedManager().get(net::request(url, net::userAgent::directory, playlistDeadlineMs)));
+    QNetworkReply *raw = reply.get();
+    bool overLimit = false;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &overLimit] {
+        if (raw->bytesAvailable() > playlistBodyLimit) {
+            overLimit = true;
+            raw->abort();
+        }
+    });
+    QTimer::singleShot(playlistDeadlineMs, raw, [raw] { raw->abort(); });
+
+    co_await raw;
+    if (overLimit || net::isTransportFailure(raw))
+        co_return url;
+    co_return firstStreamInPlaylist(raw->readAll(), extension == QLatin1String("pls")).value_or(url);
+}

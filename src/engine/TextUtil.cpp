@@ -1,0 +1,18 @@
+#include "engine/TextUtil.h"
+
+#include <QTextBoundaryFinder>
+
+namespace text {
+
+qsizetype graphemeCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace text
