@@ -32,12 +32,14 @@ bool isTransportFailure(const QNetworkReply *reply);
 // HTTP status code of the answer, 0 when there was none.
 int statusCode(const QNetworkReply *reply);
 
+// Aborts an unfinished transfer and deletes the reply later. It leaves the reply's connections alone: cutting
+// them from inside the reply's own finished signal would keep the abort from reaching the HTTP thread, and the
+// connection would stay open. Reactions that touch the owner's state use a context object that dies first.
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const
     {
         if (reply) {
-            reply->disconnect();
             reply->abort();
             reply->deleteLater();
         }

@@ -59,13 +59,14 @@ QCoro::Task<QUrl> RadioBrowserClient::resolvePlaylistURLIfNeeded(QUrl url)
     net::ReplyPtr reply(net::sharedManager().get(net::request(url, net::userAgent::directory, playlistDeadlineMs)));
     QNetworkReply *raw = reply.get();
     bool overLimit = false;
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &overLimit] {
+    const QObject guard; // ends the reactions below before the reply is let go
+    QObject::connect(raw, &QNetworkReply::readyRead, &guard, [raw, &overLimit] {
         if (raw->bytesAvailable() > playlistBodyLimit) {
             overLimit = true;
             raw->abort();
         }
     });
-    QTimer::singleShot(playlistDeadlineMs, raw, [raw] { raw->abort(); });
+    QTimer::singleShot(playlistDeadlineMs, &guard, [raw] { raw->abort(); });
 
     co_await raw;
     if (overLimit || net::isTransportFailure(raw))
