@@ -1,6 +1,5 @@
 #include "engine/RadioStore.h"
 
-#include "audio/AudioStudioController.h"
 #include "engine/JsonSupport.h"
 #include "engine/StationOrder.h"
 #include "engine/TextUtil.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioStudioController.h"
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
@@ -19,8 +20,6 @@
 #include <QString>
 #include <QUrl>
 #include <optional>
-
-class AudioStudioController;
 
 // The one store of the program: every state a window, the tray player or the desktop's media controls show, the
 // long-lived objects behind them, and the commands the views call. Lives on the main thread for the whole run.

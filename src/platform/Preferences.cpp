@@ -1,11 +1,15 @@
 #include "platform/Preferences.h"
 
+#include <QStandardPaths>
+
 namespace preferences {
 
 std::unique_ptr<QSettings> open()
 {
-    return std::make_unique<QSettings>(
-        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillbrassa"), QStringLiteral("Quillbrassa"));
+    // Named by path: the organisation-and-application form of QSettings would call an INI file "Quillbrassa.ini".
+    return std::make_unique<QSettings>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/Quillbrassa/Quillbrassa.conf"),
+        QSettings::IniFormat);
 }
 
 QVariant value(const QString &key)

@@ -61,6 +61,7 @@ TEST(RadioStoreStartup, WithNothingSavedStartsFromThePresets)
     expected.stationURL = QStringLiteral("https://lyd.nrk.no/nrk_radio_p1_ostlandssendingen_aac_h");
     EXPECT_EQ(store.alarm(), expected);
     EXPECT_EQ(storedAlarm(), expected) << "the seeded alarm is saved at once";
+    EXPECT_TRUE(QFileInfo::exists(xdg.configHome() + QStringLiteral("/Quillbrassa/Quillbrassa.conf")));
 }
 
 struct StationsCase
