@@ -15,15 +15,15 @@ class QProcess;
 namespace testsupport {
 
 // A live Icecast2 server on 127.0.0.1 for one test, with mounts fed by the ffmpeg command line from generated sine
-// tones. It writes its own config, passwords and log folder into a temporary folder and picks a free port outside
-// the kernel's ephemeral range, so parallel tests and outgoing connections never take it, not even while the
-// server is down for a restart.
+// tones. It writes its own config, passwords and log folder into a temporary folder and picks a free port below
+// the kernel's ephemeral range, where neither bind(0) nor an outgoing connection can take it while the server is
+// down for a restart (only another fixture picking at that very moment could).
 //
 //     IcecastServer icecast;
 //     ASSERT_TRUE(icecast.start()) << icecast.errorString();
-//     ASSERT_TRUE(icecast.startSource({"/tone.aac", IcecastServer::Codec::Aac})) << icecast.errorString();
-//     play(icecast.url("/tone.mp3"));
-//     icecast.setTitle("/tone.mp3", "Artist - Song");
+//     ASSERT_TRUE(icecast.startSource({"/tone.aac", IcecastServer::Codec::Aac, "First"})) << icecast.errorString();
+//     play(icecast.url("/tone.aac"));
+//     icecast.setTitle("/tone.aac", "Artist - Song");
 //
 // Mounts: MP3 (libmp3lame, audio/mpeg) and AAC (ADTS, audio/aac) carry ICY blocks every 16000 bytes
 // ("icy-metaint: 16000") when the client sends "Icy-MetaData: 1"; their title is set through the admin API.
@@ -31,8 +31,8 @@ namespace testsupport {
 // Icecast refuses admin title updates for it, so a new title means stopping and starting the source.
 //
 // Static files put under webRoot() are served with their MIME type from /etc/mime.types (.m3u, .pls, .m3u8,
-// .xml ...). A Range request is honoured from its first byte to the end of the file (Icecast ignores the last
-// byte of the range; Content-Range says so). "/<mount>.m3u" is a playlist Icecast makes for a live mount.
+// .xml ...). A Range request is honoured from its first byte to the end of the file (Icecast ignores the end
+// of the range; Content-Range says so). "/<mount>.m3u" is a playlist Icecast makes for a live mount.
 // Live mounts refuse Range requests.
 //
 // Every process it starts is stopped by the destructor, and is also killed by the kernel if the test process dies
