@@ -82,7 +82,8 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
         const Settings &next = m_incoming.front();
         previous = m_settings;
         previousState = m_state;
-        fading = true;
+        fading = m_rendered; // the settings a stream starts with need no fade
+
         for (int b = 0; b < equalizer::bandCount; ++b) {
             const auto i = std::size_t(b);
             // A band that joins starts from rest; the cross-fade covers its start.
@@ -91,9 +92,10 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
         }
         m_settings = next;
     }
-    const double volumeFrom = m_volume;
     const double volumeTo = m_targetVolume.load(std::memory_order_relaxed);
+    const double volumeFrom = m_rendered ? m_volume : volumeTo;
     m_volume = float(volumeTo);
+    m_rendered = true;
 
     std::size_t real = 0;
     for (std::size_t done = 0; done < frames;) {

@@ -92,6 +92,7 @@ private:
     Settings m_settings;
     ChainState m_state;
     float m_volume = 1.0f;
+    bool m_rendered = false;
     AudioBlock *m_block = nullptr;
     int m_blockPos = 0;
     std::array<Vec2, chunkFrames> m_dry {};
