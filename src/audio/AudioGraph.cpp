@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -16,7 +16,7 @@ constexpr double drivePreGain = 0.50118723362727224; // −6 dB
 class DenormalsToZero
 {
 public:
-#if defined(__SSE__)
+#if defined(__x86_64__)
     DenormalsToZero()
         : m_saved(_mm_getcsr())
     {
@@ -38,13 +38,6 @@ AudioGraph::AudioGraph(int sampleRate, AudioBlockQueue &queue)
     : m_rate(sampleRate)
     , m_queue(queue)
 {
-}
-
-double AudioGraph::saturate(double x)
-{
-    const double v = std::clamp(2.0 * drivePreGain * x, -3.0, 3.0);
-    const double v2 = v * v;
-    return v * (27.0 + v2) / (27.0 + 9.0 * v2);
 }
 
 void AudioGraph::setEqualizer(
@@ -163,47 +156,134 @@ std::size_t AudioGraph::pull(float *out, std::size_t frames)
     return got;
 }
 
+namespace {
+
+using Vec2 = double __attribute__((vector_size(16)));
+
+struct Band
+{
+    Vec2 b0, b1, b2, a1, a2;
+};
+
+// Sample by sample through all N bands (transposed direct form II), so that the processor overlaps band k of
+// one sample with band k + 1 of the one before; both channels share one vector. N is fixed at compile time so
+// that the states stay in registers.
+template<std::size_t N> void cascadePlain(const Band *bands, Vec2 *z1, Vec2 *z2, Vec2 *samples, std::size_t frames)
+{
+    std::array<Vec2, N> s1, s2;
+    for (std::size_t b = 0; b < N; ++b) {
+        s1[b] = z1[b];
+        s2[b] = z2[b];
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        Vec2 x = samples[i];
+#pragma GCC unroll 8
+        for (std::size_t b = 0; b < N; ++b) {
+            const Band &f = bands[b];
+            const Vec2 y = f.b0 * x + s1[b];
+            s1[b] = f.b1 * x - f.a1 * y + s2[b];
+            s2[b] = f.b2 * x - f.a2 * y;
+            x = y;
+        }
+        samples[i] = x;
+    }
+    for (std::size_t b = 0; b < N; ++b) {
+        z1[b] = s1[b];
+        z2[b] = s2[b];
+    }
+}
+
+#if defined(__x86_64__)
+// The same with fused multiply-adds where the processor has them: five operations per band instead of nine.
+template<std::size_t N>
+__attribute__((target("fma"))) void cascadeFma(const Band *bands, Vec2 *z1, Vec2 *z2, Vec2 *samples, std::size_t frames)
+{
+    __m128d s1[N], s2[N];
+    for (std::size_t b = 0; b < N; ++b) {
+        s1[b] = z1[b];
+        s2[b] = z2[b];
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        __m128d x = samples[i];
+#pragma GCC unroll 8
+        for (std::size_t b = 0; b < N; ++b) {
+            const Band &f = bands[b];
+            const __m128d y = _mm_fmadd_pd(f.b0, x, s1[b]);
+            s1[b] = _mm_fnmadd_pd(f.a1, y, _mm_fmadd_pd(f.b1, x, s2[b]));
+            s2[b] = _mm_fnmadd_pd(f.a2, y, _mm_mul_pd(f.b2, x));
+            x = y;
+        }
+        samples[i] = x;
+    }
+    for (std::size_t b = 0; b < N; ++b) {
+        z1[b] = s1[b];
+        z2[b] = s2[b];
+    }
+}
+#endif
+
+template<std::size_t N> void cascade(const Band *bands, Vec2 *z1, Vec2 *z2, Vec2 *samples, std::size_t frames)
+{
+#if defined(__x86_64__)
+    static const bool fma = __builtin_cpu_supports("fma");
+    if (fma) {
+        cascadeFma<N>(bands, z1, z2, samples, frames);
+        return;
+    }
+#endif
+    cascadePlain<N>(bands, z1, z2, samples, frames);
+}
+
+using Cascade = void (*)(const Band *, Vec2 *, Vec2 *, Vec2 *, std::size_t);
+constexpr std::array<Cascade, equalizer::bandCount + 1> cascades {
+    nullptr, cascade<1>, cascade<2>, cascade<3>, cascade<4>, cascade<5>, cascade<6>, cascade<7>};
+
+inline double saturateInline(double x)
+{
+    const double v = std::clamp(2.0 * drivePreGain * x, -3.0, 3.0);
+    const double v2 = v * v;
+    return v * (27.0 + v2) / (27.0 + 9.0 * v2);
+}
+
+// Both channels at once: one division for the pair.
+inline Vec2 saturatePair(Vec2 x)
+{
+#if defined(__x86_64__)
+    const __m128d limit = _mm_set1_pd(3.0);
+    const __m128d v = _mm_max_pd(
+        _mm_min_pd(_mm_mul_pd(x, _mm_set1_pd(2.0 * drivePreGain)), limit), _mm_sub_pd(_mm_setzero_pd(), limit));
+    const Vec2 v2 = v * v;
+    return Vec2(v) * (27.0 + v2) / (27.0 + 9.0 * v2);
+#else
+    return Vec2 {saturateInline(x[0]), saturateInline(x[1])};
+#endif
+}
+
+} // namespace
+
 void AudioGraph::runPath(const Settings &settings, ChainState &state, Vec2 *samples, std::size_t frames)
 {
     if (!settings.eqEnabled)
         return;
 
-    // Sample by sample through all bands, so that the processor overlaps band k of one sample with band k + 1
-    // of the one before; both channels share one vector.
-    struct Band
-    {
-        Vec2 b0, b1, b2, a1, a2;
-        Vec2 *z1, *z2;
-    };
     std::array<Band, equalizer::bandCount> bands;
+    std::array<Vec2, equalizer::bandCount> z1, z2;
+    std::array<std::size_t, equalizer::bandCount> index;
     std::size_t count = 0;
     for (std::size_t b = 0; b < std::size_t(equalizer::bandCount); ++b) {
         if (!settings.design.active[b])
             continue;
         const BiquadCoefficients &c = settings.design.bands[b];
-        bands[count++] = {Vec2 {c.b0, c.b0}, Vec2 {c.b1, c.b1}, Vec2 {c.b2, c.b2}, Vec2 {c.a1, c.a1}, Vec2 {c.a2, c.a2},
-            &state.z1[b], &state.z2[b]};
+        bands[count] = {Vec2 {c.b0, c.b0}, Vec2 {c.b1, c.b1}, Vec2 {c.b2, c.b2}, Vec2 {c.a1, c.a1}, Vec2 {c.a2, c.a2}};
+        z1[count] = state.z1[b];
+        z2[count] = state.z2[b];
+        index[count++] = b;
     }
     if (count > 0) {
-        std::array<Vec2, equalizer::bandCount> z1, z2;
-        for (std::size_t b = 0; b < count; ++b) {
-            z1[b] = *bands[b].z1;
-            z2[b] = *bands[b].z2;
-        }
-        for (std::size_t i = 0; i < frames; ++i) {
-            Vec2 x = samples[i];
-            for (std::size_t b = 0; b < count; ++b) {
-                const Band &f = bands[b];
-                const Vec2 y = f.b0 * x + z1[b];
-                z1[b] = f.b1 * x - f.a1 * y + z2[b];
-                z2[b] = f.b2 * x - f.a2 * y;
-                x = y;
-            }
-            samples[i] = x;
-        }
-        for (std::size_t b = 0; b < count; ++b) {
-            *bands[b].z1 = z1[b];
-            *bands[b].z2 = z2[b];
+        cascades[count](bands.data(), z1.data(), z2.data(), samples, frames);
+        for (std::size_t k = 0; k < count; ++k) {
+            state.z1[index[k]] = z1[k];
+            state.z2[index[k]] = z2[k];
         }
     }
 
@@ -212,17 +292,29 @@ void AudioGraph::runPath(const Settings &settings, ChainState &state, Vec2 *samp
         return;
     for (std::size_t i = 0; i < frames; ++i) {
         const Vec2 x = samples[i];
-        const Vec2 wet {saturate(x[0]), saturate(x[1])};
+        const Vec2 wet = saturatePair(x);
         samples[i] = x + (wet - x) * mix;
     }
 }
 
 void AudioGraph::writeTap(const float *out, std::size_t frames)
 {
-    for (std::size_t i = 0; i < frames; ++i) {
-        m_tapLeft[m_tapPos] = out[2 * i];
-        m_tapRight[m_tapPos] = out[2 * i + 1];
-        m_tapPos = (m_tapPos + 1) % TapBuffer::frames;
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min(frames - done, TapBuffer::frames - m_tapPos);
+        const float *in = out + 2 * done;
+        float *left = m_tapLeft.data() + m_tapPos;
+        float *right = m_tapRight.data() + m_tapPos;
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = in[2 * i];
+            right[i] = in[2 * i + 1];
+        }
+        m_tapPos = (m_tapPos + n) % TapBuffer::frames;
+        done += n;
     }
     m_tapFilled = std::min<std::size_t>(m_tapFilled + frames, TapBuffer::frames);
+}
+
+double AudioGraph::saturate(double x)
+{
+    return saturateInline(x);
 }

@@ -100,6 +100,7 @@ struct DecodeCase
     const char *contentType;
     int rate;
     double frequency;
+    friend void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Decoding : public ::testing::TestWithParam<DecodeCase>
@@ -173,6 +174,7 @@ struct FallbackCase
 {
     const char *name;
     std::function<void(TestHttpServer &)> route;
+    friend void PrintTo(const FallbackCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class ResponseRules : public ::testing::TestWithParam<FallbackCase>
