@@ -99,6 +99,12 @@ PacketDecoder::PacketDecoder(Codec hint, PcmSink sink)
     : m_hint(hint)
     , m_sink(std::move(sink))
 {
+    // Damaged frames are routine on radio streams, and the program keeps no log.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
 }
 
 PacketDecoder::~PacketDecoder()
@@ -132,6 +138,7 @@ PacketDecoder::Status PacketDecoder::sniff()
             const std::size_t drop = std::min(m_skip, m_held.size());
             m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(drop));
             m_skip -= drop;
+            m_bytesFed -= std::int64_t(drop); // a tag (cover art included) is not a stream without frames
             if (m_skip > 0)
                 return Status::Ok;
         }

@@ -39,7 +39,7 @@ public:
 
     int sampleRate() const { return m_outRate; } // 0 until the first frame is decoded
     int sourceChannels() const { return m_sourceChannels; }
-    std::int64_t bytesFed() const { return m_bytesFed; }
+    std::int64_t bytesFed() const { return m_bytesFed; } // ID3v2 tags not counted
     std::int64_t framesDecoded() const { return m_framesDecoded; }
 
     // Frame headers, exposed for the sniffing tests: the frame's length in bytes, or 0 when `p` (at least
