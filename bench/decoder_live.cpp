@@ -7,7 +7,7 @@
 
 #include "audio/StreamAudioEngine.h"
 #include "support/NullSink.h"
-#include "support/TestHttpServer.h"
+#include "support/IcecastFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,30 +88,19 @@ int main(int argc, char **argv)
     }
     testsupport::NullSink sink(QStringLiteral("qb_decoder_live"));
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("loop.mp3"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=44100:duration=30"),
-            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-            QStringLiteral("anoisesrc=color=pink:amplitude=0.2:r=44100:d=30"), QStringLiteral("-filter_complex"),
-            QStringLiteral("[0][1]amix=inputs=2:normalize=0"), QStringLiteral("-ac"), QStringLiteral("2"),
-            QStringLiteral("-b:a"), QStringLiteral("128k"), path});
-    ffmpeg.waitForFinished(120000);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    // A live mount: endless, ICY titles every 16000 bytes, sent as fast as the listener takes it.
-    testsupport::TestHttpServer server;
-    server.route(QStringLiteral("/live.mp3"),
-        testsupport::TestHttpServer::Response::icyStream(
-            file.readAll(), 16000, [](qint64 n) { return "Song " + QByteArray::number(n / 8); }));
-    const std::string url = server.url(QStringLiteral("/live.mp3")).toString().toStdString();
+    // A live Icecast mount fed in real time by ffmpeg (128 kbit/s MP3 tone), as a station would send it.
+    testsupport::IcecastServer icecast;
+    if (!icecast.start()
+        || !icecast.startSource({QStringLiteral("/live.mp3"), testsupport::IcecastServer::Codec::Mp3, "Song 0"})) {
+        std::fprintf(stderr, "icecast: %s\n", icecast.errorString().toUtf8().constData());
+        return 1;
+    }
+    const std::string url = icecast.url(QStringLiteral("/live.mp3")).toString().toStdString();
 
     const Usage ours = runChild(
         {QCoreApplication::applicationFilePath().toStdString(), "--play", url, std::to_string(seconds)}, seconds);
     const Usage mpv = runChild({"mpv", "--no-video", "--no-config", "--really-quiet", "--ao=pulse", url}, seconds);
-    std::printf("%d s of a 128 kbit/s MP3 stream into a null sink\n", seconds);
+    std::printf("%d s of a live 128 kbit/s MP3 Icecast mount into a null sink\n", seconds);
     std::printf(
         "decoder (EQ vintageAM, drive 18 %%, analysis): %.2f CPU s, peak RSS %.1f MiB\n", ours.cpu, ours.peakMiB);
     std::printf("mpv --no-video:                                %.2f CPU s, peak RSS %.1f MiB\n", mpv.cpu, mpv.peakMiB);
