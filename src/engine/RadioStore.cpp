@@ -25,7 +25,7 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
 {
     // Start-up in sixteen steps, in this order. A step without code belongs to a member the store does not own
     // yet; it is filled in where the comment stands.
-    createStudio(); // 1. Start values come from the member initialisers; ambience mixer and recorder go here.
+    createStudio(); // 1. Start values come from the member initialisers.
     // 2. The player, with its decoder and network watch.
     // 3. Episode positions, clock, sleep and alarm bookkeeping: empty through their initialisers.
     locateStateFiles(); // 4.
@@ -48,6 +48,8 @@ RadioStore::~RadioStore() = default;
 void RadioStore::createStudio()
 {
     m_studio = new AudioStudioController(this);
+    m_ambience = new AmbienceMixer({}, {}, this);
+    m_recorder = new RadioRecorder({}, this);
 }
 
 void RadioStore::locateStateFiles()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/AmbienceMixer.h"
 #include "audio/AudioStudioController.h"
+#include "audio/RadioRecorder.h"
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
@@ -72,6 +74,8 @@ class RadioStore : public QObject
 
     Q_PROPERTY(QList<RadioStation> sortedStations READ sortedStations NOTIFY stationsChanged)
     Q_PROPERTY(AudioStudioController *studio READ studio CONSTANT)
+    Q_PROPERTY(AmbienceMixer *ambience READ ambience CONSTANT)
+    Q_PROPERTY(RadioRecorder *recorder READ recorder CONSTANT)
 
 public:
     // Health records by station identity key (text::stationKey).
@@ -100,6 +104,8 @@ public:
 
     const Environment &environment() const { return m_environment; }
     AudioStudioController *studio() const { return m_studio; }
+    AmbienceMixer *ambience() const { return m_ambience; }
+    RadioRecorder *recorder() const { return m_recorder; }
 
     const QList<RadioStation> &stations() const { return m_stations; }
     const QList<HistoryEntry> &history() const { return m_history; }
@@ -308,6 +314,8 @@ private:
 
     Environment m_environment;
     AudioStudioController *m_studio = nullptr;
+    AmbienceMixer *m_ambience = nullptr;
+    RadioRecorder *m_recorder = nullptr;
 
     QList<RadioStation> m_stations;
     QList<HistoryEntry> m_history;
