@@ -1,9 +1,7 @@
+#include "engine/HttpFetch.h"
 #include "engine/Network.h"
 #include "engine/RadioBrowserClient.h"
 #include "engine/TextUtil.h"
-
-#include <QCoroNetworkReply>
-#include <QTimer>
 
 namespace {
 
@@ -47,20 +45,9 @@ QCoro::Task<QUrl> RadioBrowserClient::resolvePlaylistURLIfNeeded(QUrl url)
     if (extension != QLatin1String("m3u") && extension != QLatin1String("pls"))
         co_return url;
 
-    net::ReplyPtr reply(net::sharedManager().get(net::request(url, net::userAgent::directory, playlistDeadlineMs)));
-    QNetworkReply *raw = reply.get();
-    bool overLimit = false;
-    const QObject guard; // ends the reactions below before the reply is let go
-    QObject::connect(raw, &QNetworkReply::readyRead, &guard, [raw, &overLimit] {
-        if (raw->bytesAvailable() > playlistBodyLimit) {
-            overLimit = true;
-            raw->abort();
-        }
-    });
-    QTimer::singleShot(playlistDeadlineMs, &guard, [raw] { raw->abort(); });
-
-    co_await raw;
-    if (overLimit || net::isTransportFailure(raw))
+    const net::Fetched answer = co_await net::fetch(
+        net::request(url, net::userAgent::directory, playlistDeadlineMs), playlistBodyLimit, playlistDeadlineMs);
+    if (answer.capped || answer.transportFailure)
         co_return url;
-    co_return firstStreamInPlaylist(raw->readAll(), extension == QLatin1String("pls")).value_or(url);
+    co_return firstStreamInPlaylist(answer.body, extension == QLatin1String("pls")).value_or(url);
 }

@@ -1,5 +1,6 @@
 #include "audio/RadioRecorder.h"
 #include "platform/Workspace.h"
+#include "support/FakeWorkspace.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
@@ -186,27 +187,9 @@ TEST_F(RadioRecorderTest, ToggleNeedsAPlayableStation)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
-struct FakeWorkspace : Workspace
-{
-    QList<QUrl> opened;
-    QStringList revealed;
-    bool openURL(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    bool revealFile(const QString &path) override
-    {
-        revealed.append(path);
-        return true;
-    }
-    QString defaultHandlerForScheme(const QString &) override { return {}; }
-};
-
 TEST_F(RadioRecorderTest, RevealShowsTheLastRecordingOrElseTheFolder)
 {
-    FakeWorkspace workspace;
-    Workspace::setShared(&workspace);
+    testsupport::FakeWorkspace workspace;
     recorder.revealRecordingsInFinder();
     EXPECT_EQ(workspace.opened, QList<QUrl> {QUrl::fromLocalFile(folder)});
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -219,7 +202,6 @@ TEST_F(RadioRecorderTest, RevealShowsTheLastRecordingOrElseTheFolder)
     QFile::remove(recorder.lastSavedURL().toLocalFile());
     recorder.revealRecordingsInFinder();
     EXPECT_EQ(workspace.opened.size(), 2);
-    Workspace::setShared(nullptr);
 }
 
 TEST(RadioRecorderNames, FileNamesAndExtensions)
