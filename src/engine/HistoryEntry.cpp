@@ -2,24 +2,6 @@
 
 #include "engine/JsonSupport.h"
 
-namespace {
-
-// Missing or null is absent; any other non-string fails the record.
-bool readOptionalText(const QJsonObject &object, QLatin1String key, std::optional<QString> &out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        out.reset();
-        return true;
-    }
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
-} // namespace
-
 QJsonObject HistoryEntry::toJson() const
 {
     QJsonObject object{
@@ -54,9 +36,9 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue &value)
     entry.stationName = *stationName;
     entry.streamURL = *streamURL;
     entry.timestamp = *timestamp;
-    if (!readOptionalText(object, QLatin1String("artist"), entry.artist)
-        || !readOptionalText(object, QLatin1String("songTitle"), entry.songTitle)
-        || !readOptionalText(object, QLatin1String("artworkURL"), entry.artworkURL))
+    if (!json::readOptional(object, QLatin1String("artist"), json::toString, entry.artist)
+        || !json::readOptional(object, QLatin1String("songTitle"), json::toString, entry.songTitle)
+        || !json::readOptional(object, QLatin1String("artworkURL"), json::toString, entry.artworkURL))
         return std::nullopt;
     return entry;
 }

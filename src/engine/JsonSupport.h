@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 #include <QTimeZone>
+#include <QUuid>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -92,6 +95,25 @@ inline QJsonValue fromDouble(double value)
     return QJsonValue(std::isfinite(value) ? value : 0.0);
 }
 
+// A 32-bit float written as its shortest decimal form, so 0.1f reads "0.1" and comes back as the same float.
+inline QJsonValue fromFloat(float value)
+{
+    if (!std::isfinite(value))
+        return QJsonValue(0.0);
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return QJsonValue(QByteArray(buffer, int(end - buffer)).toDouble());
+}
+
+// A number that a 32-bit float holds; larger magnitudes fail instead of becoming infinite.
+inline std::optional<float> toFloat(const QJsonValue &value)
+{
+    const auto number = toDouble(value);
+    if (!number || std::fabs(*number) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(*number);
+}
+
 // An array of strings; any element of another type fails the whole list.
 inline std::optional<QStringList> toStringList(const QJsonValue &value)
 {
@@ -123,6 +145,54 @@ auto toList(const QJsonValue &value, Decode decode) -> std::optional<QList<typen
         list.append(std::move(*decoded));
     }
     return list;
+}
+
+// Decodes a JSON object whose every value must decode; one failure fails the document.
+template<typename Decode>
+auto toMap(const QJsonValue &value, Decode decode)
+    -> std::optional<QHash<QString, typename std::invoke_result_t<Decode, QJsonValue>::value_type>>
+{
+    using Element = typename std::invoke_result_t<Decode, QJsonValue>::value_type;
+    if (!value.isObject())
+        return std::nullopt;
+    QHash<QString, Element> map;
+    const QJsonObject object = value.toObject();
+    map.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        auto decoded = decode(it.value());
+        if (!decoded)
+            return std::nullopt;
+        map.insert(it.key(), std::move(*decoded));
+    }
+    return map;
+}
+
+template<typename T, typename Encode> QJsonArray fromList(const QList<T> &list, Encode encode)
+{
+    QJsonArray array;
+    for (const T &element : list)
+        array.append(std::invoke(encode, element));
+    return array;
+}
+
+template<typename T, typename Encode> QJsonObject fromMap(const QHash<QString, T> &map, Encode encode)
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), std::invoke(encode, it.value()));
+    return object;
+}
+
+// An optional key: missing or null leaves `out` absent; a present value that does not decode fails the record.
+template<typename T, typename Decode>
+bool readOptional(const QJsonObject &object, QLatin1String key, Decode decode, std::optional<T> &out)
+{
+    const QJsonValue value = object.value(key);
+    out.reset();
+    if (value.isUndefined() || value.isNull())
+        return true;
+    out = decode(value);
+    return out.has_value();
 }
 
 } // namespace json

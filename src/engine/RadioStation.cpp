@@ -100,19 +100,22 @@ std::optional<RadioStation> RadioStation::fromJson(const QJsonValue &value)
     if (!name || !streamURL)
         return std::nullopt;
 
-    RadioStation station;
-    if (const auto id = json::toUuid(object.value(QLatin1String("id"))))
-        station.id = *id;
-    station.name = *name;
-    station.streamURL = *streamURL;
-    station.country = json::toString(object.value(QLatin1String("country"))).value_or(QString());
-    station.tags = json::toString(object.value(QLatin1String("tags"))).value_or(QString());
-    station.codec = json::toString(object.value(QLatin1String("codec"))).value_or(QString());
-    station.bitrate = json::toInteger(object.value(QLatin1String("bitrate"))).value_or(0);
-    station.isFavorite = json::toBool(object.value(QLatin1String("isFavorite"))).value_or(false);
-    station.faviconURL = json::toString(object.value(QLatin1String("faviconURL"))).value_or(QString());
-    station.fallbackURLs = json::toStringList(object.value(QLatin1String("fallbackURLs"))).value_or(QStringList());
-    return station;
+    const auto text
+        = [&](const char *key) { return json::toString(object.value(QLatin1String(key))).value_or(QString()); };
+    // Designated, so that a stored id spares generating a fresh one.
+    const auto id = json::toUuid(object.value(QLatin1String("id")));
+    return RadioStation {
+        .id = id ? *id : QUuid::createUuid(),
+        .name = *name,
+        .streamURL = *streamURL,
+        .country = text("country"),
+        .tags = text("tags"),
+        .codec = text("codec"),
+        .bitrate = json::toInteger(object.value(QLatin1String("bitrate"))).value_or(0),
+        .isFavorite = json::toBool(object.value(QLatin1String("isFavorite"))).value_or(false),
+        .faviconURL = text("faviconURL"),
+        .fallbackURLs = json::toStringList(object.value(QLatin1String("fallbackURLs"))).value_or(QStringList()),
+    };
 }
 
 size_t qHash(const RadioStation &s, size_t seed) noexcept

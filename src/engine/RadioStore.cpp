@@ -1,0 +1,279 @@
+#include "engine/RadioStore.h"
+
+#include "engine/JsonSupport.h"
+#include "engine/StationOrder.h"
+#include "engine/TextUtil.h"
+#include "platform/Preferences.h"
+
+#include <QStandardPaths>
+#include <algorithm>
+
+RadioStore::Environment RadioStore::Environment::fromProcessEnvironment()
+{
+    Environment environment;
+    const QString directories = qEnvironmentVariable("QUILLBRASSA_DIRECTORY_URLS");
+    for (const QString &url : directories.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        environment.directoryURLs.append(QUrl(url.trimmed()));
+    environment.catalogueURL = QUrl(qEnvironmentVariable("QUILLBRASSA_CATALOGUE_URL"));
+    environment.linksURL = QUrl(qEnvironmentVariable("QUILLBRASSA_LINKS_URL"));
+    return environment;
+}
+
+RadioStore::RadioStore(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_environment(std::move(environment))
+{
+    // Start-up in sixteen steps, in this order. A step without code belongs to a member the store does not own
+    // yet; it is filled in where the comment stands.
+    createStudio(); // 1. Start values come from the member initialisers; ambience mixer and recorder go here.
+    // 2. The player, with its decoder and network watch.
+    // 3. Episode positions, clock, sleep and alarm bookkeeping: empty through their initialisers.
+    locateStateFiles(); // 4.
+    loadAlarm(); // 5.
+    loadStations(); // 6.
+    loadCollections(); // 7.
+    seedAlarmStation(); // 8.
+    selectFirstStation(); // 9.
+    // 10. The player's state into `state`, each followed by a now-playing update.
+    // 11. The player's raw live title into the live-title handler.
+    // 12. The desktop's media controls.
+    // 13. The player's link to the studio (EQ settings at decoder start, analysis values).
+    // 14. Every EQ change forwarded to the player's decoder (m_studio->setOnEQChanged).
+    // 15. The one-second clock.
+    // 16. The sleep inhibitor while the alarm is armed.
+}
+
+RadioStore::~RadioStore() = default;
+
+void RadioStore::createStudio()
+{
+    m_studio = new AudioStudioController(this);
+}
+
+void RadioStore::locateStateFiles()
+{
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Quillbrassa/");
+    m_stationsStorage = JsonStateFile(folder + QStringLiteral("Stations.json"));
+    m_historyStorage = JsonStateFile(folder + QStringLiteral("History.json"));
+    m_podcastsStorage = JsonStateFile(folder + QStringLiteral("Podcasts.json"));
+    m_positionsStorage = JsonStateFile(folder + QStringLiteral("PodcastPositions.json"));
+    m_discoveryStorage = JsonStateFile(folder + QStringLiteral("DiscoveredTracks.json"));
+    m_healthStorage = JsonStateFile(folder + QStringLiteral("StationHealth.json"));
+}
+
+void RadioStore::loadAlarm()
+{
+    const QByteArray bytes = preferences::value(alarmDefaultsKey).toByteArray();
+    m_alarm = AlarmConfig::fromJson(QJsonDocument::fromJson(bytes).object()).value_or(AlarmConfig {});
+}
+
+namespace {
+
+template<typename Decode> auto listOf(Decode decode)
+{
+    return [decode](const QJsonValue &root) { return json::toList(root, decode); };
+}
+
+template<typename Decode> auto mapOf(Decode decode)
+{
+    return [decode](const QJsonValue &root) { return json::toMap(root, decode); };
+}
+
+} // namespace
+
+void RadioStore::loadStations()
+{
+    auto decoded = m_stationsStorage.load(listOf(RadioStation::fromJson));
+    if (!decoded) {
+        setStations(RadioStation::presets());
+        return;
+    }
+    decoded->removeIf([](const RadioStation &station) { return !station.url(); });
+    setStations(std::move(*decoded));
+}
+
+void RadioStore::loadCollections()
+{
+    if (auto history = m_historyStorage.load(listOf(HistoryEntry::fromJson)))
+        setHistory(std::move(*history));
+    if (auto podcasts = m_podcastsStorage.load(listOf(PodcastShow::fromJson)))
+        setPodcasts(std::move(*podcasts));
+    if (auto positions = m_positionsStorage.load(mapOf(json::toDouble)))
+        m_episodePositions = std::move(*positions);
+    if (auto tracks = m_discoveryStorage.load(listOf(DiscoveredTrack::fromJson)))
+        setDiscoveredTracks(std::move(*tracks));
+    if (auto health = m_healthStorage.load(mapOf(StationHealthRecord::fromJson)))
+        setHealthRecords(std::move(*health));
+}
+
+void RadioStore::seedAlarmStation()
+{
+    if (!m_alarm.stationURL.isEmpty() || m_stations.isEmpty())
+        return;
+    AlarmConfig seeded = m_alarm;
+    seeded.stationURL = m_stations.first().streamURL;
+    setAlarm(seeded);
+}
+
+void RadioStore::selectFirstStation()
+{
+    setCurrent(stationOrder::first(m_stations));
+}
+
+void RadioStore::setStations(QList<RadioStation> stations)
+{
+    m_sortedStations.reset();
+    publish(m_stations, std::move(stations), &RadioStore::stationsChanged);
+}
+
+void RadioStore::setHifiFilter(const HiFiFilter &filter)
+{
+    publish(m_hifiFilter, filter, &RadioStore::hifiFilterChanged);
+}
+
+void RadioStore::setAlarm(const AlarmConfig &alarm)
+{
+    publish(m_alarm, alarm, &RadioStore::alarmChanged);
+    persistAlarm();
+}
+
+void RadioStore::setVolume(double volume)
+{
+    publish(m_volume, volume, &RadioStore::volumeChanged);
+}
+
+void RadioStore::setSelectedPodcast(const std::optional<PodcastShow> &show)
+{
+    publish(m_selectedPodcast, show, &RadioStore::selectedPodcastChanged);
+}
+
+void RadioStore::setRouletteBanner(const std::optional<QString> &banner)
+{
+    publish(m_rouletteBanner, banner, &RadioStore::rouletteBannerChanged);
+}
+
+void RadioStore::setProblem(const std::optional<QString> &problem)
+{
+    publish(m_problem, problem, &RadioStore::problemChanged);
+}
+
+QList<RadioStation> RadioStore::sortedStations() const
+{
+    if (!m_sortedStations)
+        m_sortedStations = stationOrder::sorted(m_stations);
+    return *m_sortedStations;
+}
+
+QList<RadioStation> RadioStore::filtered(const QList<RadioStation> &stations) const
+{
+    if (m_hifiFilter.isDefault())
+        return stations;
+    QList<RadioStation> passing;
+    std::copy_if(stations.begin(), stations.end(), std::back_inserter(passing),
+        [this](const RadioStation &station) { return m_hifiFilter.matches(station); });
+    return passing;
+}
+
+bool RadioStore::isSaved(const RadioStation &station) const
+{
+    const QString key = text::stationKey(station.streamURL);
+    return std::any_of(m_stations.begin(), m_stations.end(),
+        [&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
+}
+
+StationHealthRecord RadioStore::health(const RadioStation &station) const
+{
+    return m_healthRecords.value(text::stationKey(station.streamURL));
+}
+
+bool RadioStore::isSubscribed(const PodcastShow &show) const
+{
+    return std::any_of(m_podcasts.begin(), m_podcasts.end(),
+        [&](const PodcastShow &subscribed) { return subscribed.id() == show.id(); });
+}
+
+void RadioStore::add(const RadioStation &station)
+{
+    if (!station.url() || isSaved(station))
+        return;
+    QList<RadioStation> stations = m_stations;
+    stations.append(station);
+    setStations(std::move(stations));
+    persistStations();
+}
+
+void RadioStore::remove(const RadioStation &station)
+{
+    const QString key = text::stationKey(station.streamURL);
+    QList<RadioStation> stations = m_stations;
+    stations.removeIf([&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
+    setStations(std::move(stations));
+    persistStations();
+}
+
+void RadioStore::toggleFavorite(const RadioStation &station)
+{
+    const QString key = text::stationKey(station.streamURL);
+    const auto match = std::find_if(m_stations.cbegin(), m_stations.cend(),
+        [&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
+    if (match == m_stations.cend())
+        return;
+    QList<RadioStation> stations = m_stations;
+    RadioStation &flipped = stations[match - m_stations.cbegin()];
+    flipped.isFavorite = !flipped.isFavorite;
+    setStations(std::move(stations));
+    persistStations();
+}
+
+void RadioStore::clearHistory()
+{
+    setHistory({});
+    persistHistory();
+}
+
+void RadioStore::subscribe(const PodcastShow &show)
+{
+    if (!isSubscribed(show)) {
+        QList<PodcastShow> podcasts = m_podcasts;
+        podcasts.append(show);
+        setPodcasts(std::move(podcasts));
+    }
+    persistPodcasts();
+}
+
+void RadioStore::persistStations()
+{
+    if (!m_stationsStorage.save(QJsonDocument(json::fromList(m_stations, &RadioStation::toJson))))
+        setProblem(stationSaveFailedText);
+}
+
+void RadioStore::persistHistory()
+{
+    m_historyStorage.save(QJsonDocument(json::fromList(m_history, &HistoryEntry::toJson)));
+}
+
+void RadioStore::persistPodcasts()
+{
+    m_podcastsStorage.save(QJsonDocument(json::fromList(m_podcasts, &PodcastShow::toJson)));
+}
+
+void RadioStore::persistPositions()
+{
+    m_positionsStorage.save(QJsonDocument(json::fromMap(m_episodePositions, json::fromDouble)));
+}
+
+void RadioStore::persistDiscovery()
+{
+    m_discoveryStorage.save(QJsonDocument(json::fromList(m_discoveredTracks, &DiscoveredTrack::toJson)));
+}
+
+void RadioStore::persistHealth()
+{
+    m_healthStorage.save(QJsonDocument(json::fromMap(m_healthRecords, &StationHealthRecord::toJson)));
+}
+
+void RadioStore::persistAlarm()
+{
+    preferences::setValue(alarmDefaultsKey, QJsonDocument(m_alarm.toJson()).toJson(QJsonDocument::Compact));
+}

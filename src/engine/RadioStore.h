@@ -1,0 +1,357 @@
+#pragma once
+
+#include "audio/AudioStudioController.h"
+#include "engine/AlarmConfig.h"
+#include "engine/HistoryEntry.h"
+#include "engine/JsonStateFile.h"
+#include "engine/RadioPlaybackState.h"
+#include "engine/RadioStation.h"
+#include "services/ConciergeIntent.h"
+#include "services/DiscoveredTrack.h"
+#include "services/HiFiFilter.h"
+#include "services/PodcastEpisode.h"
+#include "services/PodcastShow.h"
+#include "services/StationHealthRecord.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+// The one store of the program: every state a window, the tray player or the desktop's media controls show, the
+// long-lived objects behind them, and the commands the views call. Lives on the main thread for the whole run.
+//
+// Every published property notifies on every assignment, also of an equal value; `observe` (engine/Observe.h)
+// gives a subscriber the current value first and then each assignment. Only the store's own operations assign,
+// through the setters below, except the six properties views may write (hifiFilter, alarm, volume,
+// selectedPodcast, rouletteBanner, problem).
+class RadioStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<RadioStation> stations READ stations NOTIFY stationsChanged)
+    Q_PROPERTY(QList<HistoryEntry> history READ history NOTIFY historyChanged)
+    Q_PROPERTY(std::optional<RadioStation> current READ current NOTIFY currentChanged)
+    Q_PROPERTY(RadioPlaybackState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(std::optional<QString> liveArtist READ liveArtist NOTIFY liveArtistChanged)
+    Q_PROPERTY(std::optional<QString> liveSongTitle READ liveSongTitle NOTIFY liveSongTitleChanged)
+    Q_PROPERTY(QImage currentArtwork READ currentArtwork NOTIFY currentArtworkChanged)
+    Q_PROPERTY(std::optional<QString> currentArtworkURL READ currentArtworkURL NOTIFY currentArtworkURLChanged)
+    Q_PROPERTY(QList<RadioStation> searchResults READ searchResults NOTIFY searchResultsChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(std::optional<QString> searchNotice READ searchNotice NOTIFY searchNoticeChanged)
+    Q_PROPERTY(std::optional<ConciergeIntent> conciergeIntent READ conciergeIntent NOTIFY conciergeIntentChanged)
+    Q_PROPERTY(QList<RadioStation> conciergeResults READ conciergeResults NOTIFY conciergeResultsChanged)
+    Q_PROPERTY(bool conciergeSearching READ conciergeSearching NOTIFY conciergeSearchingChanged)
+    Q_PROPERTY(std::optional<QString> conciergeNotice READ conciergeNotice NOTIFY conciergeNoticeChanged)
+    Q_PROPERTY(HiFiFilter hifiFilter READ hifiFilter WRITE setHifiFilter NOTIFY hifiFilterChanged)
+    Q_PROPERTY(HealthRecords healthRecords READ healthRecords NOTIFY healthRecordsChanged)
+    Q_PROPERTY(bool checkingHealth READ checkingHealth NOTIFY checkingHealthChanged)
+    Q_PROPERTY(QList<DiscoveredTrack> discoveredTracks READ discoveredTracks NOTIFY discoveredTracksChanged)
+    Q_PROPERTY(bool rouletteScanning READ rouletteScanning NOTIFY rouletteScanningChanged)
+    Q_PROPERTY(
+        std::optional<QString> rouletteBanner READ rouletteBanner WRITE setRouletteBanner NOTIFY rouletteBannerChanged)
+    Q_PROPERTY(double volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(std::optional<QString> problem READ problem WRITE setProblem NOTIFY problemChanged)
+    Q_PROPERTY(
+        std::optional<qint64> sleepRemainingSeconds READ sleepRemainingSeconds NOTIFY sleepRemainingSecondsChanged)
+    Q_PROPERTY(AlarmConfig alarm READ alarm WRITE setAlarm NOTIFY alarmChanged)
+    Q_PROPERTY(QList<PodcastShow> podcasts READ podcasts NOTIFY podcastsChanged)
+    Q_PROPERTY(QList<PodcastShow> podcastSearchResults READ podcastSearchResults NOTIFY podcastSearchResultsChanged)
+    Q_PROPERTY(bool searchingPodcasts READ searchingPodcasts NOTIFY searchingPodcastsChanged)
+    Q_PROPERTY(std::optional<QString> podcastNotice READ podcastNotice NOTIFY podcastNoticeChanged)
+    Q_PROPERTY(std::optional<PodcastShow> selectedPodcast READ selectedPodcast WRITE setSelectedPodcast NOTIFY
+            selectedPodcastChanged)
+    Q_PROPERTY(QList<PodcastEpisode> podcastEpisodes READ podcastEpisodes NOTIFY podcastEpisodesChanged)
+    Q_PROPERTY(bool loadingEpisodes READ loadingEpisodes NOTIFY loadingEpisodesChanged)
+    Q_PROPERTY(std::optional<PodcastEpisode> currentEpisode READ currentEpisode NOTIFY currentEpisodeChanged)
+    Q_PROPERTY(double episodeElapsed READ episodeElapsed NOTIFY episodeElapsedChanged)
+    Q_PROPERTY(double episodeDuration READ episodeDuration NOTIFY episodeDurationChanged)
+
+    Q_PROPERTY(QList<RadioStation> sortedStations READ sortedStations NOTIFY stationsChanged)
+    Q_PROPERTY(AudioStudioController *studio READ studio CONSTANT)
+
+public:
+    // Health records by station identity key (text::stationKey).
+    using HealthRecords = QHash<QString, StationHealthRecord>;
+
+    // What the store reaches outside the process; tests pass loopback addresses. An empty entry means the public
+    // service.
+    struct Environment
+    {
+        QList<QUrl> directoryURLs; // station directory mirrors, in the order they are tried
+        QUrl catalogueURL; // music catalogue (album art, podcasts, track links)
+        QUrl linksURL; // cross-service track links
+
+        // Reads QUILLBRASSA_DIRECTORY_URLS (comma-separated), QUILLBRASSA_CATALOGUE_URL and QUILLBRASSA_LINKS_URL.
+        static Environment fromProcessEnvironment();
+    };
+
+    static inline const QString alarmDefaultsKey = QStringLiteral("quillbrassaAlarm");
+    static constexpr double defaultVolume = 0.78;
+    static inline const QString stationSaveFailedText = QStringLiteral("Kunne ikke lagre radiokanalene.");
+
+    // Loads the library, the other collections and the alarm; never fails (a broken file or record falls back to
+    // its start value) and plays nothing.
+    explicit RadioStore(Environment environment = {}, QObject *parent = nullptr);
+    ~RadioStore() override;
+
+    const Environment &environment() const { return m_environment; }
+    AudioStudioController *studio() const { return m_studio; }
+
+    const QList<RadioStation> &stations() const { return m_stations; }
+    const QList<HistoryEntry> &history() const { return m_history; }
+    const std::optional<RadioStation> &current() const { return m_current; }
+    const RadioPlaybackState &state() const { return m_state; }
+    const std::optional<QString> &liveArtist() const { return m_liveArtist; }
+    const std::optional<QString> &liveSongTitle() const { return m_liveSongTitle; }
+    const QImage &currentArtwork() const { return m_currentArtwork; } // null when none
+    const std::optional<QString> &currentArtworkURL() const { return m_currentArtworkURL; }
+    const QList<RadioStation> &searchResults() const { return m_searchResults; }
+    bool searching() const { return m_searching; }
+    const std::optional<QString> &searchNotice() const { return m_searchNotice; }
+    const std::optional<ConciergeIntent> &conciergeIntent() const { return m_conciergeIntent; }
+    const QList<RadioStation> &conciergeResults() const { return m_conciergeResults; }
+    bool conciergeSearching() const { return m_conciergeSearching; }
+    const std::optional<QString> &conciergeNotice() const { return m_conciergeNotice; }
+    const HiFiFilter &hifiFilter() const { return m_hifiFilter; }
+    const HealthRecords &healthRecords() const { return m_healthRecords; }
+    bool checkingHealth() const { return m_checkingHealth; }
+    const QList<DiscoveredTrack> &discoveredTracks() const { return m_discoveredTracks; }
+    bool rouletteScanning() const { return m_rouletteScanning; }
+    const std::optional<QString> &rouletteBanner() const { return m_rouletteBanner; }
+    double volume() const { return m_volume; }
+    const std::optional<QString> &problem() const { return m_problem; }
+    const std::optional<qint64> &sleepRemainingSeconds() const { return m_sleepRemainingSeconds; }
+    const AlarmConfig &alarm() const { return m_alarm; }
+    const QList<PodcastShow> &podcasts() const { return m_podcasts; }
+    const QList<PodcastShow> &podcastSearchResults() const { return m_podcastSearchResults; }
+    bool searchingPodcasts() const { return m_searchingPodcasts; }
+    const std::optional<QString> &podcastNotice() const { return m_podcastNotice; }
+    const std::optional<PodcastShow> &selectedPodcast() const { return m_selectedPodcast; }
+    const QList<PodcastEpisode> &podcastEpisodes() const { return m_podcastEpisodes; }
+    bool loadingEpisodes() const { return m_loadingEpisodes; }
+    const std::optional<PodcastEpisode> &currentEpisode() const { return m_currentEpisode; }
+    double episodeElapsed() const { return m_episodeElapsed; }
+    double episodeDuration() const { return m_episodeDuration; }
+
+    // Saved listening positions by lower-cased episode audio address.
+    const QHash<QString, double> &episodePositions() const { return m_episodePositions; }
+
+    void setHifiFilter(const HiFiFilter &filter);
+    // Saves the record in the preferences on every assignment.
+    void setAlarm(const AlarmConfig &alarm);
+    void setVolume(double volume);
+    void setSelectedPodcast(const std::optional<PodcastShow> &show);
+    void setRouletteBanner(const std::optional<QString> &banner);
+    void setProblem(const std::optional<QString> &problem);
+
+    // The library, favourites first, then by name in the user's locale; `stations` itself keeps its order.
+    QList<RadioStation> sortedStations() const;
+    // The stations that pass the Hi-Fi filter, in their order; the whole list while the filter is at its defaults.
+    Q_INVOKABLE QList<RadioStation> filtered(const QList<RadioStation> &stations) const;
+    Q_INVOKABLE bool isSaved(const RadioStation &station) const;
+    // The record kept for the station, or the record of a station never checked (which is not stored).
+    Q_INVOKABLE StationHealthRecord health(const RadioStation &station) const;
+    Q_INVOKABLE bool isSubscribed(const PodcastShow &show) const;
+
+    // Appends a playable station that is not saved yet, then saves the library.
+    Q_INVOKABLE void add(const RadioStation &station);
+    // Removes every saved station with the same identity, then saves the library (also when none matched).
+    Q_INVOKABLE void remove(const RadioStation &station);
+    // Flips the favourite mark of the first saved station with the same identity and saves; nothing when none.
+    Q_INVOKABLE void toggleFavorite(const RadioStation &station);
+    // Empties the history and saves it.
+    Q_INVOKABLE void clearHistory();
+    // Appends the show unless it is subscribed already, then saves the subscriptions.
+    Q_INVOKABLE void subscribe(const PodcastShow &show);
+
+Q_SIGNALS:
+    void stationsChanged();
+    void historyChanged();
+    void currentChanged();
+    void stateChanged();
+    void liveArtistChanged();
+    void liveSongTitleChanged();
+    void currentArtworkChanged();
+    void currentArtworkURLChanged();
+    void searchResultsChanged();
+    void searchingChanged();
+    void searchNoticeChanged();
+    void conciergeIntentChanged();
+    void conciergeResultsChanged();
+    void conciergeSearchingChanged();
+    void conciergeNoticeChanged();
+    void hifiFilterChanged();
+    void healthRecordsChanged();
+    void checkingHealthChanged();
+    void discoveredTracksChanged();
+    void rouletteScanningChanged();
+    void rouletteBannerChanged();
+    void volumeChanged();
+    void problemChanged();
+    void sleepRemainingSecondsChanged();
+    void alarmChanged();
+    void podcastsChanged();
+    void podcastSearchResultsChanged();
+    void searchingPodcastsChanged();
+    void podcastNoticeChanged();
+    void selectedPodcastChanged();
+    void podcastEpisodesChanged();
+    void loadingEpisodesChanged();
+    void currentEpisodeChanged();
+    void episodeElapsedChanged();
+    void episodeDurationChanged();
+
+private:
+    // Start-up, one step each, in this order.
+    void createStudio();
+    void locateStateFiles();
+    void loadAlarm();
+    void loadStations();
+    void loadCollections();
+    void seedAlarmStation();
+    void selectFirstStation();
+
+    // Whole-file saves of the six collections. Only a failed library save is reported (through `problem`).
+    void persistStations();
+    void persistHistory();
+    void persistPodcasts();
+    void persistPositions();
+    void persistDiscovery();
+    void persistHealth();
+    void persistAlarm();
+
+    template<typename T, typename Signal> void publish(T &member, T value, Signal changed)
+    {
+        member = std::move(value);
+        Q_EMIT(this->*changed)();
+    }
+
+    // Setters of the properties only the store writes; each notifies on every call.
+    void setStations(QList<RadioStation> stations);
+    void setHistory(QList<HistoryEntry> v) { publish(m_history, std::move(v), &RadioStore::historyChanged); }
+    void setCurrent(std::optional<RadioStation> v) { publish(m_current, std::move(v), &RadioStore::currentChanged); }
+    void setState(RadioPlaybackState v) { publish(m_state, std::move(v), &RadioStore::stateChanged); }
+    void setLiveArtist(std::optional<QString> v)
+    {
+        publish(m_liveArtist, std::move(v), &RadioStore::liveArtistChanged);
+    }
+    void setLiveSongTitle(std::optional<QString> v)
+    {
+        publish(m_liveSongTitle, std::move(v), &RadioStore::liveSongTitleChanged);
+    }
+    void setCurrentArtwork(QImage v) { publish(m_currentArtwork, std::move(v), &RadioStore::currentArtworkChanged); }
+    void setCurrentArtworkURL(std::optional<QString> v)
+    {
+        publish(m_currentArtworkURL, std::move(v), &RadioStore::currentArtworkURLChanged);
+    }
+    void setSearchResults(QList<RadioStation> v)
+    {
+        publish(m_searchResults, std::move(v), &RadioStore::searchResultsChanged);
+    }
+    void setSearching(bool v) { publish(m_searching, v, &RadioStore::searchingChanged); }
+    void setSearchNotice(std::optional<QString> v)
+    {
+        publish(m_searchNotice, std::move(v), &RadioStore::searchNoticeChanged);
+    }
+    void setConciergeIntent(std::optional<ConciergeIntent> v)
+    {
+        publish(m_conciergeIntent, std::move(v), &RadioStore::conciergeIntentChanged);
+    }
+    void setConciergeResults(QList<RadioStation> v)
+    {
+        publish(m_conciergeResults, std::move(v), &RadioStore::conciergeResultsChanged);
+    }
+    void setConciergeSearching(bool v) { publish(m_conciergeSearching, v, &RadioStore::conciergeSearchingChanged); }
+    void setConciergeNotice(std::optional<QString> v)
+    {
+        publish(m_conciergeNotice, std::move(v), &RadioStore::conciergeNoticeChanged);
+    }
+    void setHealthRecords(HealthRecords v)
+    {
+        publish(m_healthRecords, std::move(v), &RadioStore::healthRecordsChanged);
+    }
+    void setCheckingHealth(bool v) { publish(m_checkingHealth, v, &RadioStore::checkingHealthChanged); }
+    void setDiscoveredTracks(QList<DiscoveredTrack> v)
+    {
+        publish(m_discoveredTracks, std::move(v), &RadioStore::discoveredTracksChanged);
+    }
+    void setRouletteScanning(bool v) { publish(m_rouletteScanning, v, &RadioStore::rouletteScanningChanged); }
+    void setSleepRemainingSeconds(std::optional<qint64> v)
+    {
+        publish(m_sleepRemainingSeconds, v, &RadioStore::sleepRemainingSecondsChanged);
+    }
+    void setPodcasts(QList<PodcastShow> v) { publish(m_podcasts, std::move(v), &RadioStore::podcastsChanged); }
+    void setPodcastSearchResults(QList<PodcastShow> v)
+    {
+        publish(m_podcastSearchResults, std::move(v), &RadioStore::podcastSearchResultsChanged);
+    }
+    void setSearchingPodcasts(bool v) { publish(m_searchingPodcasts, v, &RadioStore::searchingPodcastsChanged); }
+    void setPodcastNotice(std::optional<QString> v)
+    {
+        publish(m_podcastNotice, std::move(v), &RadioStore::podcastNoticeChanged);
+    }
+    void setPodcastEpisodes(QList<PodcastEpisode> v)
+    {
+        publish(m_podcastEpisodes, std::move(v), &RadioStore::podcastEpisodesChanged);
+    }
+    void setLoadingEpisodes(bool v) { publish(m_loadingEpisodes, v, &RadioStore::loadingEpisodesChanged); }
+    void setCurrentEpisode(std::optional<PodcastEpisode> v)
+    {
+        publish(m_currentEpisode, std::move(v), &RadioStore::currentEpisodeChanged);
+    }
+    void setEpisodeElapsed(double v) { publish(m_episodeElapsed, v, &RadioStore::episodeElapsedChanged); }
+    void setEpisodeDuration(double v) { publish(m_episodeDuration, v, &RadioStore::episodeDurationChanged); }
+
+    Environment m_environment;
+    AudioStudioController *m_studio = nullptr;
+
+    QList<RadioStation> m_stations;
+    QList<HistoryEntry> m_history;
+    std::optional<RadioStation> m_current;
+    RadioPlaybackState m_state;
+    std::optional<QString> m_liveArtist;
+    std::optional<QString> m_liveSongTitle;
+    QImage m_currentArtwork;
+    std::optional<QString> m_currentArtworkURL;
+    QList<RadioStation> m_searchResults;
+    bool m_searching = false;
+    std::optional<QString> m_searchNotice;
+    std::optional<ConciergeIntent> m_conciergeIntent;
+    QList<RadioStation> m_conciergeResults;
+    bool m_conciergeSearching = false;
+    std::optional<QString> m_conciergeNotice;
+    HiFiFilter m_hifiFilter;
+    HealthRecords m_healthRecords;
+    bool m_checkingHealth = false;
+    QList<DiscoveredTrack> m_discoveredTracks;
+    bool m_rouletteScanning = false;
+    std::optional<QString> m_rouletteBanner;
+    double m_volume = defaultVolume;
+    std::optional<QString> m_problem;
+    std::optional<qint64> m_sleepRemainingSeconds;
+    AlarmConfig m_alarm;
+    QList<PodcastShow> m_podcasts;
+    QList<PodcastShow> m_podcastSearchResults;
+    bool m_searchingPodcasts = false;
+    std::optional<QString> m_podcastNotice;
+    std::optional<PodcastShow> m_selectedPodcast;
+    QList<PodcastEpisode> m_podcastEpisodes;
+    bool m_loadingEpisodes = false;
+    std::optional<PodcastEpisode> m_currentEpisode;
+    double m_episodeElapsed = 0;
+    double m_episodeDuration = 0;
+
+    JsonStateFile m_stationsStorage;
+    JsonStateFile m_historyStorage;
+    JsonStateFile m_podcastsStorage;
+    JsonStateFile m_positionsStorage;
+    JsonStateFile m_discoveryStorage;
+    JsonStateFile m_healthStorage;
+
+    QHash<QString, double> m_episodePositions;
+    mutable std::optional<QList<RadioStation>> m_sortedStations; // cache, dropped with every library change
+};
