@@ -209,6 +209,8 @@ void RadioRecorder::onData()
     if (block.isEmpty())
         return;
     if (m_file->write(block) != block.size() || !m_file->flush()) {
+        // Count what reached the disk, not what was handed to the file.
+        setBytesRecorded(QFileInfo(m_file->fileName()).size());
         fail(true);
         return;
     }

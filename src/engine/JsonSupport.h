@@ -28,13 +28,15 @@ inline QJsonValue fromDate(const QDateTime &date)
     return QJsonValue(std::isfinite(seconds) ? seconds : 0.0);
 }
 
+// A double holds every millisecond only up to 2^42 seconds (about 139,000 years) either side of the reference date;
+// a date beyond could not be written back as it was read, so it fails like any other bad value.
+inline constexpr double exactDateSeconds = 4398046511104.0; // 2^42
+
 inline std::optional<QDateTime> toDate(const QJsonValue &value)
 {
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || std::abs(value.toDouble()) > exactDateSeconds)
         return std::nullopt;
     const double ms = value.toDouble() * 1000.0 + double(referenceDateUnixSeconds) * 1000.0;
-    if (ms > 8.64e15 || ms < -8.64e15)
-        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)), Qt::UTC);
 }
 

@@ -159,9 +159,8 @@ TEST_F(RadioRecorderTest, AWriteErrorStopsTheRecordingWithTheErrorText)
     recordUntilDone(QStringLiteral("/big"));
     EXPECT_EQ(recorder.statusMessage(), RadioRecorder::failedText);
     EXPECT_LE(recorder.bytesRecorded(), 65536);
-    if (!recordings().isEmpty()) {
-        EXPECT_EQ(QFileInfo(QDir(folder).filePath(recordings().first())).size(), recorder.bytesRecorded());
-    }
+    ASSERT_EQ(recordings().size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath(recordings().first())).size(), recorder.bytesRecorded());
 }
 
 TEST_F(RadioRecorderTest, AFolderThatCannotBeMadeIsReported)

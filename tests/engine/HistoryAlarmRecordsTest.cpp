@@ -36,6 +36,8 @@ TEST(HistoryEntry, RejectsWrongTypesAndMissingRequiredKeys)
              R"({"id":"nope","stationName":"A","streamURL":"u","timestamp":1})",
              R"({"stationName":"A","streamURL":"u","timestamp":1})",
              R"({"id":"2B1F4D3E-8A7C-4E5B-9D21-0F6A7B8C9D0E","stationName":"A","streamURL":"u","timestamp":"1"})",
+             // beyond 2^42 s a double misses milliseconds: this one would be written back as ...472.192
+             R"({"id":"2B1F4D3E-8A7C-4E5B-9D21-0F6A7B8C9D0E","stationName":"A","streamURL":"u","timestamp":4498734712472.191})",
          })
         EXPECT_FALSE(HistoryEntry::fromJson(object(json))) << json;
     EXPECT_TRUE(HistoryEntry::fromJson(object(
