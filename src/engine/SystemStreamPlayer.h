@@ -48,8 +48,8 @@ public:
     virtual TimeControl timeControl() const = 0;
 
 Q_SIGNALS:
-    // The item cannot play; errorText is empty when the platform gave no description. Nothing else is reported
-    // for the item afterwards.
+    // The item cannot play; errorText is empty when the platform gave no description of the cause. Nothing else
+    // is reported for the item afterwards.
     void itemFailed(const QString &errorText);
     // Every change of timeControl().
     void timeControlChanged(SystemStreamPlayer::TimeControl status);

@@ -361,7 +361,10 @@ void GstStreamPlayer::handleMessage(GstMessage *message)
     case GST_MESSAGE_ERROR: {
         GError *error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
-        const QString text = error ? QString::fromUtf8(error->message) : QString();
+        // "Internal data stream error" only says that the data flow stopped; a source that fails to connect or
+        // times out gives nothing better, so it counts as no description.
+        const bool generic = error && error->domain == GST_STREAM_ERROR && error->code == GST_STREAM_ERROR_FAILED;
+        const QString text = error && !generic ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
         fail(text);
         return;
