@@ -1,4 +1,5 @@
 #include "platform/GstStreamPlayer.h"
+#include "support/IcecastFixture.h"
 #include "support/MediaFiles.h"
 #include "support/PulseSink.h"
 #include "support/TestHttpServer.h"
@@ -499,6 +500,78 @@ TEST_F(GstStreamPlayerTest, TeardownLeavesNoStreamConnectionOrThreadBehind)
     EXPECT_TRUE(server.waitForNoConnections());
     EXPECT_TRUE(waitFor([&] { return sink.sinkInputs().isEmpty(); }));
     EXPECT_TRUE(threadsBackTo(baseline)) << threadCount() << " threads, " << baseline << " before";
+}
+
+// The same player against a real Icecast server fed by ffmpeg.
+class GstStreamPlayerIcecast : public GstStreamPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        GstStreamPlayerTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(icecast.start()) << icecast.errorString().toStdString();
+    }
+
+    testsupport::IcecastServer icecast;
+};
+
+TEST_F(GstStreamPlayerIcecast, Mp3MountTitlesFollowTheAdminUpdates)
+{
+    ASSERT_TRUE(icecast.startSource({QStringLiteral("/live.mp3"), testsupport::IcecastServer::Codec::Mp3, "First"}))
+        << icecast.errorString().toStdString();
+    auto player = makePlayer();
+    player->start(icecast.url(QStringLiteral("/live.mp3")), 1.0f, 0.0);
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(waitFor([&] { return reports.titles.contains(QStringLiteral("First")); }, 15000));
+    ASSERT_TRUE(icecast.setTitle(QStringLiteral("/live.mp3"), "Kari Bremnes - Byssan lull"));
+    ASSERT_TRUE(waitFor([&] { return reports.titles.size() == 2; }, 15000)) << reports.titles.join('|').toStdString();
+    EXPECT_EQ(reports.titles, (QStringList {QStringLiteral("First"), QStringLiteral("Kari Bremnes - Byssan lull")}));
+    EXPECT_EQ(reports.stalls, 0);
+    EXPECT_FALSE(player->duration().has_value());
+
+    // The encoder dies: the mount ends and the stream with it.
+    ASSERT_TRUE(icecast.killSource(QStringLiteral("/live.mp3")));
+    ASSERT_TRUE(waitFor([&] { return reports.ends + reports.failures.size() > 0; }, 20000));
+    EXPECT_EQ(reports.ends, 1);
+    EXPECT_EQ(reports.last(), TimeControl::Paused);
+}
+
+TEST_F(GstStreamPlayerIcecast, OggOpusMountGivesItsCommentTitle)
+{
+    ASSERT_TRUE(icecast.startSource({QStringLiteral("/live.opus"), testsupport::IcecastServer::Codec::Opus,
+        "Jokke & Valentinerne - Her kommer vinteren"}))
+        << icecast.errorString().toStdString();
+    auto player = makePlayer();
+    player->start(icecast.url(QStringLiteral("/live.opus")), 1.0f, 0.0);
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(waitFor([&] { return !reports.titles.isEmpty(); }, 15000));
+    EXPECT_EQ(reports.titles.first(), QStringLiteral("Jokke & Valentinerne - Her kommer vinteren"));
+}
+
+TEST_F(GstStreamPlayerIcecast, KilledServerEndsTheStreamAndFrozenOneFails)
+{
+    ASSERT_TRUE(icecast.startSource({QStringLiteral("/live.mp3")})) << icecast.errorString().toStdString();
+    {
+        auto player = makePlayer();
+        player->start(icecast.url(QStringLiteral("/live.mp3")), 1.0f, 0.0);
+        ASSERT_TRUE(waitPlaying());
+        icecast.stop();
+        ASSERT_TRUE(waitFor([&] { return reports.ends + reports.failures.size() > 0; }, 20000));
+        EXPECT_EQ(reports.ends, 1);
+    }
+    ASSERT_TRUE(icecast.start()) << icecast.errorString().toStdString();
+    ASSERT_TRUE(icecast.waitUntilLive(QStringLiteral("/live.mp3")));
+    // Long enough for the buffered second of sound to run out before the first attempt gives up.
+    auto player = makePlayer({.audioDevice = {}, .networkTimeoutSeconds = 4, .networkRetries = 1});
+    player->start(icecast.url(QStringLiteral("/live.mp3")), 1.0f, 0.0);
+    ASSERT_TRUE(waitPlaying());
+    icecast.freeze();
+    ASSERT_TRUE(waitFor([&] { return !reports.failures.isEmpty(); }, 30000));
+    icecast.thaw();
+    EXPECT_EQ(reports.stalls, 1);
+    EXPECT_EQ(reports.ends, 0);
 }
 
 } // namespace
