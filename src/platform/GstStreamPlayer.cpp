@@ -171,7 +171,9 @@ void GstStreamPlayer::start(const QUrl &url, float volume, double startAtSeconds
         return;
     m_pipeline = gst_element_factory_make("playbin", nullptr);
     if (!m_pipeline) {
-        fail(QStringLiteral("GStreamer playbin is missing"));
+        m_failed = true;
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT itemFailed(QStringLiteral("GStreamer playbin is missing")); }, Qt::QueuedConnection);
         return;
     }
     m_volume = std::clamp(volume, 0.0f, 1.0f);
