@@ -1,8 +1,8 @@
 #include "engine/Network.h"
 #include "engine/RadioBrowserClient.h"
+#include "engine/TextUtil.h"
 
 #include <QCoroNetworkReply>
-#include <QStringDecoder>
 #include <QTimer>
 
 namespace {
@@ -13,25 +13,16 @@ bool isLineBreak(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString decodeBody(const QByteArray &body)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(body);
-}
-
 } // namespace
 
 std::optional<QUrl> RadioBrowserClient::firstStreamInPlaylist(const QByteArray &body, bool isPls)
 {
-    const QString text = decodeBody(body);
+    const QString content = text::decodeUtf8OrLatin1(body);
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text.at(i)))
+    for (qsizetype i = 0; i <= content.size(); ++i) {
+        if (i < content.size() && !isLineBreak(content.at(i)))
             continue;
-        const QString line = text.mid(start, i - start).trimmed();
+        const QString line = content.mid(start, i - start).trimmed();
         start = i + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
