@@ -5,7 +5,7 @@
 
 #include "platform/GstStreamPlayer.h"
 #include "support/MediaFiles.h"
-#include "support/PulseSink.h"
+#include "support/NullSink.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
@@ -100,7 +100,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     gst_init(nullptr, nullptr);
-    testsupport::PulseSink sink;
+    testsupport::NullSink sink {QStringLiteral("qb_sysplayer")};
     if (!sink.isValid()) {
         std::fprintf(stderr, "no PulseAudio server: start scripts/services first\n");
         return 1;
@@ -113,11 +113,11 @@ int main(int argc, char **argv)
     const QUrl url = server.url(QStringLiteral("/episode.mp3"));
 
     std::vector<double> ourStart, ourTeardown, bareStart, bareTeardown;
-    ours(url, sink.name()); // warm-up: plugin loading, first connection to the sound server
-    bare(url, sink.name());
+    ours(url, sink.name().toUtf8()); // warm-up: plugin loading, first connection to the sound server
+    bare(url, sink.name().toUtf8());
     for (int i = 0; i < rounds; ++i) {
-        const Timing a = ours(url, sink.name());
-        const Timing b = bare(url, sink.name());
+        const Timing a = ours(url, sink.name().toUtf8());
+        const Timing b = bare(url, sink.name().toUtf8());
         if (a.startMs < 0 || b.startMs < 0) {
             std::fprintf(stderr, "round %d did not reach playing\n", i);
             return 1;

@@ -1,17 +1,17 @@
 #include "platform/GstStreamPlayer.h"
 #include "support/IcecastFixture.h"
 #include "support/MediaFiles.h"
-#include "support/PulseSink.h"
+#include "support/NullSink.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <glib.h>
 
 #include <atomic>
+#include <cmath>
 
 using platform::GstStreamPlayer;
 using testsupport::spin;
@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<GstStreamPlayer> makePlayer(GstStreamPlayer::Options options = {})
     {
         reports = {};
-        options.audioDevice = sink.name();
+        options.audioDevice = sink.name().toUtf8();
         auto player = std::make_unique<GstStreamPlayer>(options);
         reports.attach(player.get());
         return player;
@@ -89,7 +89,7 @@ protected:
         return waitFor([&] { return reports.last() == TimeControl::Playing; }, timeoutMs);
     }
 
-    testsupport::PulseSink sink;
+    testsupport::NullSink sink {QStringLiteral("qb_sysplayer")};
     TestHttpServer server;
     Reports reports;
 };
@@ -129,7 +129,7 @@ TEST_P(GstStreamPlayerFiles, PlaysToTheEndWithTagsDurationAndNoUserAgentOfOurs)
         EXPECT_NEAR(*player->duration(), 3.0, 0.15);
     }
 
-    const QList<QJsonObject> inputs = sink.sinkInputs();
+    const QList<QJsonObject> inputs = sink.streams();
     ASSERT_EQ(inputs.size(), 1);
     EXPECT_EQ(inputs[0][QLatin1String("properties")][QLatin1String("application.name")].toString(),
         QStringLiteral("Quillbrassa"));
@@ -219,7 +219,7 @@ TEST_F(GstStreamPlayerTest, NeverAnsweringServerFailsAfterTheTimeOut)
     EXPECT_EQ(reports.timeControl, QList<TimeControl> {TimeControl::Waiting});
     EXPECT_EQ(player->timeControl(), TimeControl::Paused);
     EXPECT_TRUE(server.waitForNoConnections());
-    EXPECT_TRUE(sink.sinkInputs().isEmpty());
+    EXPECT_TRUE(sink.streams().isEmpty());
 }
 
 TEST_F(GstStreamPlayerTest, FrozenServerStallsThenFailsOnceTheRetryTimesOut)
@@ -399,6 +399,14 @@ TEST_F(GstStreamPlayerTest, SeeksAnEpisodePlayingPausedAndAfterItsEnd)
     EXPECT_TRUE(reports.failures.isEmpty());
 }
 
+double rms(const std::vector<float> &samples)
+{
+    double sum = 0.0;
+    for (const float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size()));
+}
+
 TEST_F(GstStreamPlayerTest, VolumeScalesWhatReachesTheSink)
 {
     const QByteArray bytes = testsupport::flacTone(12.0);
@@ -411,7 +419,7 @@ TEST_F(GstStreamPlayerTest, VolumeScalesWhatReachesTheSink)
         spin(300);
         sink.startRecording();
         spin(1000);
-        return testsupport::rms(sink.stopRecording());
+        return rms(sink.stopRecording());
     };
     const double full = level();
     ASSERT_GT(full, 0.01);
@@ -454,7 +462,7 @@ TEST_F(GstStreamPlayerTest, TeardownLeavesNoStreamConnectionOrThreadBehind)
         auto player = makePlayer();
         player->start(server.url(QStringLiteral("/live")), 1.0f, 0.0);
         EXPECT_TRUE(waitPlaying());
-        EXPECT_EQ(sink.sinkInputs().size(), 1);
+        EXPECT_EQ(sink.streams().size(), 1);
     };
     playing();
     ASSERT_TRUE(server.waitForNoConnections());
@@ -498,7 +506,7 @@ TEST_F(GstStreamPlayerTest, TeardownLeavesNoStreamConnectionOrThreadBehind)
         server.clearRequests();
     }
     EXPECT_TRUE(server.waitForNoConnections());
-    EXPECT_TRUE(waitFor([&] { return sink.sinkInputs().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return sink.streams().isEmpty(); }));
     EXPECT_TRUE(threadsBackTo(baseline)) << threadCount() << " threads, " << baseline << " before";
 }
 
