@@ -6,16 +6,16 @@
 
 namespace testsupport {
 
-QByteArray encodeTone(const ToneSpec &spec)
+QByteArray encodeTone(const ToneFile &tone)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(spec.fileName);
+    const QString path = dir.filePath(tone.fileName);
     QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(spec.frequency).arg(spec.seconds),
+        QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(tone.frequency).arg(tone.seconds),
         QStringLiteral("-ac"), QStringLiteral("2")};
-    args += spec.codec;
-    for (const auto &[key, value] : spec.metadata)
+    args += tone.codec;
+    for (const auto &[key, value] : tone.metadata)
         args += {QStringLiteral("-metadata"), key + QLatin1Char('=') + value};
     args += {QStringLiteral("-y"), path};
     QProcess ffmpeg;

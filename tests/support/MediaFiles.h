@@ -12,7 +12,7 @@
 namespace testsupport {
 
 // A tone encoded by the ffmpeg command line; the bytes of the file, empty when ffmpeg failed.
-struct ToneSpec
+struct ToneFile
 {
     QString fileName; // the extension picks the container: "a.mp3", "a.opus", "a.ogg", "a.flac"
     QStringList codec; // encoder options, e.g. {"-c:a", "libopus", "-b:a", "48k"}
@@ -20,7 +20,7 @@ struct ToneSpec
     int frequency = 440;
     QList<std::pair<QString, QString>> metadata; // e.g. {{"artist", "A"}, {"title", "T"}}
 };
-QByteArray encodeTone(const ToneSpec &spec);
+QByteArray encodeTone(const ToneFile &tone);
 
 // Common small fixtures.
 QByteArray mp3Tone(double seconds, const QList<std::pair<QString, QString>> &metadata = {}, int bitrateKbps = 64);
