@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstring>
 #include <signal.h>
@@ -83,6 +85,25 @@ std::vector<float> NullSink::stopRecording()
 QString NullSink::sinkInputs()
 {
     return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+}
+
+QList<QJsonObject> NullSink::streams() const
+{
+    const auto list = [](const QString &what) {
+        return QJsonDocument::fromJson(pactl({QStringLiteral("--format=json"), QStringLiteral("list"), what}).toUtf8())
+            .array();
+    };
+    int index = -1;
+    for (const QJsonValue &sink : list(QStringLiteral("sinks"))) {
+        if (sink[QLatin1String("name")].toString() == m_name)
+            index = sink[QLatin1String("index")].toInt();
+    }
+    QList<QJsonObject> inputs;
+    for (const QJsonValue &input : list(QStringLiteral("sink-inputs"))) {
+        if (index >= 0 && input[QLatin1String("sink")].toInt() == index)
+            inputs.append(input.toObject());
+    }
+    return inputs;
 }
 
 bool NullSink::serverAvailable()

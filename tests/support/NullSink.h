@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -28,6 +30,9 @@ public:
 
     // `pactl list sink-inputs` as text, to read the properties of the streams that play.
     static QString sinkInputs();
+    // The streams playing into this sink, as pactl's JSON gives them ("properties" holds application.name and the
+    // like).
+    QList<QJsonObject> streams() const;
     // True when a sound server answers.
     static bool serverAvailable();
 
