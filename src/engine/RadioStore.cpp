@@ -1,8 +1,11 @@
 #include "engine/RadioStore.h"
 
+#include "engine/ArtworkService.h"
 #include "engine/JsonSupport.h"
+#include "engine/Observe.h"
 #include "engine/StationOrder.h"
 #include "engine/TextUtil.h"
+#include "platform/MprisService.h"
 #include "platform/Preferences.h"
 
 #include <QStandardPaths>
@@ -27,7 +30,7 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
     // Start-up in sixteen steps, in this order. A step without code belongs to a member the store does not own
     // yet; it is filled in where the comment stands.
     createStudio(); // 1. Start values come from the member initialisers.
-    // 2. The player, with its decoder and network watch.
+    createPlayer(); // 2. With its decoder and network watch.
     // 3. Episode positions, clock, sleep and alarm bookkeeping: empty through their initialisers.
     locateStateFiles(); // 4.
     loadAlarm(); // 5.
@@ -35,11 +38,9 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
     loadCollections(); // 7.
     seedAlarmStation(); // 8.
     selectFirstStation(); // 9.
-    // 10. The player's state into `state`, each followed by a now-playing update.
-    // 11. The player's raw live title into the live-title handler.
-    // 12. The desktop's media controls.
-    // 13. The player's link to the studio (EQ settings at decoder start, analysis values).
-    // 14. Every EQ change forwarded to the player's decoder (m_studio->setOnEQChanged).
+    subscribeToPlayer(); // 10. The state, each followed by a now-playing update; 11. the raw live title.
+    configureRemoteCommands(); // 12.
+    linkStudio(); // 13. The player reads the EQ at decoder start and feeds analysis; 14. EQ changes to the decoder.
     // 15. The one-second clock.
     // 16. The sleep inhibitor while the alarm is armed.
 
@@ -50,6 +51,88 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
 }
 
 RadioStore::~RadioStore() = default;
+
+void RadioStore::createPlayer()
+{
+    m_player = new RadioPlayer(m_environment.player, this);
+    connect(m_player, &RadioPlayer::episodeEnded, this, &RadioStore::handleEpisodeEnd);
+    if (!m_environment.catalogueURL.isEmpty())
+        m_ownArtwork = new ArtworkService(m_environment.catalogueURL, {}, {}, this);
+}
+
+void RadioStore::subscribeToPlayer()
+{
+    observe(m_player, &RadioPlayer::state, &RadioPlayer::stateChanged, this, [this](const RadioPlaybackState &state) {
+        setState(state);
+        updateNowPlayingCenter();
+    });
+    observe(m_player, &RadioPlayer::liveRawTitle, &RadioPlayer::liveRawTitleChanged, this,
+        [this](const std::optional<QString> &title) { handleLiveMetadata(title); });
+}
+
+void RadioStore::configureRemoteCommands()
+{
+    const MediaControls::Factory factory
+        = m_environment.mediaControls ? m_environment.mediaControls : platform::MprisService::factory();
+    m_mediaControls = factory();
+    if (!m_mediaControls)
+        return;
+    MediaControls *controls = m_mediaControls.get();
+    m_mediaControls->publishVolume(m_volume);
+    m_mediaControls->publish(nowPlayingInfo());
+    connect(controls, &MediaControls::playRequested, this, [this] {
+        if (!m_state.isActive())
+            togglePlay();
+    });
+    connect(controls, &MediaControls::pauseRequested, this, [this] {
+        if (m_state.isActive())
+            togglePlay();
+    });
+    connect(controls, &MediaControls::togglePlayRequested, this, &RadioStore::togglePlay);
+    connect(controls, &MediaControls::nextRequested, this, [this] {
+        if (m_currentEpisode)
+            seekEpisode(m_episodeElapsed + skipForwardSeconds);
+        else
+            stepStation(+1);
+    });
+    connect(controls, &MediaControls::previousRequested, this, [this] {
+        if (m_currentEpisode)
+            seekEpisode(m_episodeElapsed - skipBackwardSeconds);
+        else
+            stepStation(-1);
+    });
+    connect(controls, &MediaControls::skipForwardRequested, this,
+        [this] { seekEpisode(m_episodeElapsed + skipForwardSeconds); });
+    connect(controls, &MediaControls::skipBackwardRequested, this,
+        [this] { seekEpisode(m_episodeElapsed - skipBackwardSeconds); });
+    connect(controls, &MediaControls::positionRequested, this, &RadioStore::seekEpisode);
+    connect(controls, &MediaControls::volumeRequested, this, &RadioStore::setVolume);
+    connect(controls, &MediaControls::raiseRequested, this, [this] {
+        if (m_raiseHandler)
+            m_raiseHandler();
+    });
+}
+
+void RadioStore::linkStudio()
+{
+    m_player->setStudio(m_studio);
+    m_studio->setOnEQChanged([studio = QPointer(m_studio), player = QPointer(m_player)] {
+        if (studio && player)
+            player->streamEngine().applyEQ(studio->eqEnabled(), studio->bandGains(), studio->driveMix());
+    });
+}
+
+void RadioStore::setRaiseHandler(std::function<void()> handler)
+{
+    m_raiseHandler = std::move(handler);
+    if (m_mediaControls)
+        m_mediaControls->setCanRaise(bool(m_raiseHandler));
+}
+
+ArtworkService &RadioStore::artwork()
+{
+    return m_ownArtwork ? *m_ownArtwork : ArtworkService::shared();
+}
 
 void RadioStore::createStudio()
 {
@@ -149,6 +232,9 @@ void RadioStore::setAlarm(const AlarmConfig &alarm)
 void RadioStore::setVolume(double volume)
 {
     publish(m_volume, volume, &RadioStore::volumeChanged);
+    m_player->applyVolume(float(volume));
+    if (m_mediaControls)
+        m_mediaControls->publishVolume(volume);
 }
 
 void RadioStore::setSelectedPodcast(const std::optional<PodcastShow> &show)

@@ -6,7 +6,9 @@
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
+#include "engine/MediaControls.h"
 #include "engine/RadioPlaybackState.h"
+#include "engine/RadioPlayer.h"
 #include "engine/RadioStation.h"
 #include "services/ConciergeIntent.h"
 #include "services/DiscoveredTrack.h"
@@ -24,7 +26,11 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class ArtworkService;
 
 // The one store of the program: every state a window, the tray player or the desktop's media controls show, the
 // long-lived objects behind them, and the commands the views call. Lives on the main thread for the whole run.
@@ -86,13 +92,16 @@ public:
     // Health records by station identity key (text::stationKey).
     using HealthRecords = QHash<QString, StationHealthRecord>;
 
-    // What the store reaches outside the process; tests pass loopback addresses. An empty entry means the public
-    // service.
+    // What the store reaches outside the process; tests pass loopback addresses and fakes. An empty entry means
+    // the public service or the platform's own piece.
     struct Environment
     {
         QList<QUrl> directoryURLs; // station directory mirrors, in the order they are tried
-        QUrl catalogueURL; // music catalogue (album art, podcasts, track links)
+        QUrl catalogueURL; // music catalogue (album art, podcasts, track links); set: the store's own album-art
+                           // service, else the shared one
         QUrl linksURL; // cross-service track links
+        RadioPlayer::Options player; // sound output, system stream player, network watch, reconnect delays
+        MediaControls::Factory mediaControls; // empty: MPRIS on the session bus
 
         // Reads QUILLBRASSA_DIRECTORY_URLS (comma-separated), QUILLBRASSA_CATALOGUE_URL and QUILLBRASSA_LINKS_URL.
         static Environment fromProcessEnvironment();
@@ -104,6 +113,11 @@ public:
     static inline const QString podcastCountry = QStringLiteral("NO");
     static constexpr int podcastSearchLimit = 24;
     static constexpr int podcastEpisodeLimit = 40;
+    static constexpr int historyLimit = 100;
+    static inline const QString invalidStreamText = QStringLiteral("Ugyldig radiostrøm-adresse.");
+    static inline const QString invalidEpisodeText = QStringLiteral("Ugyldig podcast-lydlenke.");
+    static constexpr double skipForwardSeconds = 30;
+    static constexpr double skipBackwardSeconds = 15;
 
     // Loads the library, the other collections and the alarm; never fails (a broken file or record falls back to
     // its start value) and plays nothing.
@@ -114,6 +128,9 @@ public:
     AudioStudioController *studio() const { return m_studio; }
     AmbienceMixer *ambience() const { return m_ambience; }
     RadioRecorder *recorder() const { return m_recorder; }
+    // The player, for the clock (episode position, sleep fade, alarm ramp through applyVolume) and the views'
+    // route texts. Its state and live title reach the store's own properties; commands go through the store.
+    RadioPlayer *player() const { return m_player; }
     const PodcastSearchClient &podcastClient() const { return m_podcastClient; }
 
     const QList<RadioStation> &stations() const { return m_stations; }
@@ -190,6 +207,27 @@ public:
     // episode list and a playing episode stay as they are.
     Q_INVOKABLE void unsubscribe(const PodcastShow &show);
 
+    // Plays a station as a live stream with its fallback addresses; an address that is not http(s) with a host
+    // sets `problem` and changes nothing else. A current station is started again, never paused.
+    Q_INVOKABLE void play(const RadioStation &station);
+    // Pauses active playback; otherwise resumes the episode or the paused station, or plays the current (else the
+    // first) station. An episode whose item failed is started again from its saved position.
+    Q_INVOKABLE void togglePlay();
+    // Plays an episode from its saved position; an address that does not parse sets `problem`.
+    Q_INVOKABLE void playEpisode(const PodcastEpisode &episode);
+    // Moves the current episode to the time (below 0: 0; past a known length: the length) and saves it.
+    Q_INVOKABLE void seekEpisode(double seconds);
+    // Plays the saved station of a history row, else a station made from the row.
+    Q_INVOKABLE void playFromHistory(const HistoryEntry &entry);
+    // Plays the next (+1) or previous (-1) saved station in the sorted order, wrapping at both ends.
+    Q_INVOKABLE void stepStation(int delta);
+    // "Artist — Title" when both are non-empty, else the title as it is.
+    std::optional<QString> liveTitleFormatted() const;
+
+    // Called when the desktop's media controls ask to raise the window (MPRIS Raise); set by the app. Without a
+    // handler the controls say the window cannot be raised.
+    void setRaiseHandler(std::function<void()> handler);
+
     // Saves the live song at the top of the saved songs, or removes the first saved song with its key; then saves.
     // Nothing without a station or a live song title.
     Q_INVOKABLE void toggleSaveCurrentSong();
@@ -251,6 +289,28 @@ private:
     void loadCollections();
     void seedAlarmStation();
     void selectFirstStation();
+    void createPlayer();
+    void subscribeToPlayer();
+    void configureRemoteCommands();
+    void linkStudio();
+
+    ArtworkService &artwork();
+    // Cancels the pending artwork load (logo, album art or episode art): it publishes nothing when it ends.
+    quint64 replaceArtworkTask() { return ++m_artworkGeneration; }
+    void showArtwork(QImage image, QUrl source);
+    void recordHistory(const RadioStation &station, const std::optional<QString> &artist,
+        const std::optional<QString> &song, const std::optional<QString> &artworkURL);
+    void loadStationLogo(const RadioStation &station);
+    void handleLiveMetadata(const std::optional<QString> &rawTitle);
+    void handleEpisodeEnd();
+    void updateNowPlayingCenter();
+    NowPlayingInfo nowPlayingInfo();
+
+    static QCoro::Task<> runLogoLoad(QPointer<RadioStore> store, quint64 task, RadioStation station, QUrl logo);
+    static QCoro::Task<> runEpisodeArtLoad(
+        QPointer<RadioStore> store, quint64 task, PodcastEpisode episode, QUrl artworkURL);
+    static QCoro::Task<> runAlbumArtLookup(QPointer<RadioStore> store, quint64 task, RadioStation station,
+        std::optional<QString> artist, QString title);
 
     // Whole-file saves of the six collections. Only a failed library save is reported (through `problem`).
     void persistStations();
@@ -347,6 +407,10 @@ private:
     void setEpisodeDuration(double v) { publish(m_episodeDuration, v, &RadioStore::episodeDurationChanged); }
 
     Environment m_environment;
+    RadioPlayer *m_player = nullptr;
+    std::unique_ptr<MediaControls> m_mediaControls;
+    ArtworkService *m_ownArtwork = nullptr; // with a catalogue of the environment's
+    std::function<void()> m_raiseHandler;
     AudioStudioController *m_studio = nullptr;
     AmbienceMixer *m_ambience = nullptr;
     RadioRecorder *m_recorder = nullptr;
@@ -399,6 +463,10 @@ private:
     PodcastSearchClient m_podcastClient;
     quint64 m_podcastSearchGeneration = 0; // the latest search; older ones publish nothing
     quint64 m_episodesGeneration = 0; // the latest show opened
+
+    quint64 m_artworkGeneration = 0; // the one artwork load that may still publish
+    QImage m_stationLogo; // the current station's logo once loaded
+    QUrl m_artworkSource; // where currentArtwork was loaded from
 
     mutable std::optional<QList<RadioStation>> m_sortedStations; // cache, dropped with every library change
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+RadioStore::Environment catalogueAt(const QUrl &url)
+{
+    RadioStore::Environment environment;
+    environment.catalogueURL = url;
+    return environment;
+}
+
 using testsupport::TestHttpServer;
 using Response = TestHttpServer::Response;
 
@@ -196,8 +203,7 @@ protected:
 
     testsupport::TempXdg xdg;
     TestHttpServer server;
-    std::unique_ptr<RadioStore> store
-        = std::make_unique<RadioStore>(RadioStore::Environment {{}, server.url(QStringLiteral("/")), {}});
+    std::unique_ptr<RadioStore> store = std::make_unique<RadioStore>(catalogueAt(server.url(QStringLiteral("/"))));
 };
 
 TEST_F(StorePodcasts, SearchNotices)
