@@ -161,10 +161,7 @@ void RadioPlayer::dropSystemPlayer()
 {
     if (!m_systemPlayer)
         return;
-    if (!m_isLiveStream && !m_systemPlayerFailed) {
-        if (const std::optional<double> position = m_systemPlayer->position())
-            m_episodePosition = *position;
-    }
+    elapsedSeconds();
     // Deleting the player ends its item; it reports nothing afterwards.
     m_systemPlayer.reset();
     m_systemPlayerFailed = false;
@@ -283,8 +280,10 @@ void RadioPlayer::pause()
     m_wantPlaying = false;
     cancelReconnect();
     stopStreamEngine();
-    if (m_systemPlayer)
+    if (m_systemPlayer) {
+        elapsedSeconds();
         m_systemPlayer->pause();
+    }
     if (m_state.kind != RadioPlaybackState::Kind::idle)
         setState(RadioPlaybackState::paused());
 }
@@ -325,7 +324,11 @@ std::optional<double> RadioPlayer::elapsedSeconds() const
 {
     if (!m_systemPlayer || m_systemPlayerFailed)
         return std::nullopt;
-    return m_systemPlayer->position();
+    const std::optional<double> position = m_systemPlayer->position();
+    // A failed item no longer knows where it was; the clock asks every second, so a restart starts close by.
+    if (position && !m_isLiveStream)
+        m_episodePosition = *position;
+    return position;
 }
 
 std::optional<double> RadioPlayer::durationSeconds() const

@@ -144,7 +144,7 @@ private:
     QList<QUrl> m_stationFallbacks; // as the current play was given them, kept for restarts
     QList<QUrl> m_fallbackURLs; // rotation of the reconnect attempts
     qsizetype m_fallbackIndex = 0;
-    double m_episodePosition = 0; // last known position of the current episode, for restarts
+    mutable double m_episodePosition = 0; // last known position of the current episode, for restarts
     float m_currentVolume = initialVolume;
     bool m_wantPlaying = false;
     qint64 m_reconnectAttempt = 0;

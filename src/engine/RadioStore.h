@@ -309,8 +309,8 @@ private:
     static QCoro::Task<> runLogoLoad(QPointer<RadioStore> store, quint64 task, RadioStation station, QUrl logo);
     static QCoro::Task<> runEpisodeArtLoad(
         QPointer<RadioStore> store, quint64 task, PodcastEpisode episode, QUrl artworkURL);
-    static QCoro::Task<> runAlbumArtLookup(QPointer<RadioStore> store, quint64 task, RadioStation station,
-        std::optional<QString> artist, QString title);
+    static QCoro::Task<> runAlbumArtLookup(
+        QPointer<RadioStore> store, quint64 task, RadioStation station, std::optional<QString> artist, QString title);
 
     // Whole-file saves of the six collections. Only a failed library save is reported (through `problem`).
     void persistStations();

@@ -234,8 +234,8 @@ void RadioStore::handleLiveMetadata(const std::optional<QString> &rawTitle)
         runAlbumArtLookup(this, replaceArtworkTask(), *m_current, parsed.artist, parsed.title);
 }
 
-QCoro::Task<> RadioStore::runAlbumArtLookup(QPointer<RadioStore> store, quint64 task, RadioStation station,
-    std::optional<QString> artist, QString title)
+QCoro::Task<> RadioStore::runAlbumArtLookup(
+    QPointer<RadioStore> store, quint64 task, RadioStation station, std::optional<QString> artist, QString title)
 {
     const std::optional<ArtworkService::AlbumArt> art = co_await store->artwork().fetchAlbumArt(artist, title);
     if (!store || store->m_artworkGeneration != task)

@@ -161,7 +161,9 @@ MediaControls::Factory MprisService::factory(const QString &busAddress)
 
 template<typename Signal> void MprisService::later(Signal signal)
 {
-    QMetaObject::invokeMethod(this, [this, signal] { Q_EMIT(this->*signal)(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, signal] { Q_EMIT(this->*signal)
+                               (); }, Qt::QueuedConnection);
 }
 
 QString MprisService::playbackStatus() const
