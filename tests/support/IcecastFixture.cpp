@@ -473,6 +473,25 @@ bool IcecastServer::isLive(const QString &mount)
     return false;
 }
 
+int IcecastServer::listeners(const QString &mount)
+{
+    const Answer stats = adminGet(QStringLiteral("/admin/stats"));
+    if (stats.status != 200)
+        return -1;
+    QXmlStreamReader xml(stats.body);
+    bool inMount = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("source"))
+            inMount = xml.attributes().value(QLatin1String("mount")) == normalMount(mount);
+        else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("source"))
+            inMount = false;
+        else if (inMount && token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("listeners"))
+            return xml.readElementText().toInt();
+    }
+    return -1;
+}
+
 bool IcecastServer::waitUntilLive(const QString &mount, int timeoutMs)
 {
     if (poll([&] { return isLive(mount); }, timeoutMs))

@@ -103,6 +103,8 @@ public:
     // True when Icecast lists the mount as having a connected source.
     bool isLive(const QString &mount);
     bool waitUntilLive(const QString &mount, int timeoutMs = 10000);
+    // Listeners connected to a live mount; -1 when the mount is not live or the server does not answer.
+    int listeners(const QString &mount);
 
     // Sets the ICY title of an MP3 or AAC mount. The bytes reach the ICY block as they are (StreamTitle='<title>';),
     // so a test can send UTF-8 as well as Latin-1. Fails for Ogg mounts (see above).
