@@ -1,5 +1,5 @@
-#include "PlaybackWorld.h"
 #include "StateFiles.h"
+#include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
 #include "support/TempXdg.h"
 #include "support/Wait.h"
@@ -15,6 +15,7 @@
 
 namespace {
 
+using testsupport::PlaybackWorld;
 using testsupport::ScriptedCatalogue;
 using testsupport::spin;
 using testsupport::waitFor;

@@ -1,0 +1,205 @@
+#include "support/DBusMock.h"
+#include "support/PlaybackWorld.h"
+#include "support/QtPrinters.h"
+#include "support/TempXdg.h"
+#include "support/Wait.h"
+
+#include "platform/MprisService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::waitFor;
+using State = RadioPlaybackState;
+using TimeControl = SystemStreamPlayer::TimeControl;
+
+RadioStation station(const QString &name, const QString &url)
+{
+    RadioStation s;
+    s.name = name;
+    s.streamURL = url;
+    return s;
+}
+
+// The store's media controls on a private bus, driven by playerctl; the streams go to fake system players.
+class MprisWithPlayerctl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        QDir().mkpath(xdg.appDataDir());
+        QFile stations(xdg.appDataDir() + QStringLiteral("/Stations.json"));
+        ASSERT_TRUE(stations.open(QIODevice::WriteOnly));
+        stations.write(QJsonDocument(
+            QJsonArray {station(QStringLiteral("Alpha"), QStringLiteral("http://127.0.0.1:1/a.ogg")).toJson(),
+                station(QStringLiteral("Bravo"), QStringLiteral("http://127.0.0.1:1/b.ogg")).toJson()})
+                           .toJson());
+        stations.close();
+        RadioStore::Environment environment = world.environment();
+        environment.mediaControls = platform::MprisService::factory(bus.address());
+        store = std::make_unique<RadioStore>(environment);
+    }
+
+    // Runs playerctl against the store while the event loop answers its calls.
+    QString playerctl(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        process.setProcessEnvironment(environment);
+        process.start(
+            QStringLiteral("playerctl"), QStringList {QStringLiteral("-p"), QStringLiteral("quillbrassa")} + arguments);
+        EXPECT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000))
+            << arguments.join(' ').toStdString();
+        // Commands reach the store from the event loop once answered.
+        testsupport::spin(50);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    QString metadata(const QString &key) { return playerctl({QStringLiteral("metadata"), key}); }
+
+    testsupport::PrivateBus bus;
+    testsupport::TempXdg xdg;
+    testsupport::PlaybackWorld world;
+    std::unique_ptr<RadioStore> store;
+};
+
+TEST_F(MprisWithPlayerctl, PlayerctlSeesAndDrivesAStation)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
+        GTEST_SKIP() << "no playerctl";
+    EXPECT_EQ(playerctl({QStringLiteral("-l")}), QStringLiteral("quillbrassa"));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+    EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("--format"),
+                  QStringLiteral("{{title}}|{{artist}}|{{album}}")}),
+        QStringLiteral("Alpha|Alpha|Alpha"));
+
+    // A follower hears every change of the status through PropertiesChanged.
+    QProcess follower;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    follower.setProcessEnvironment(environment);
+    follower.start(QStringLiteral("playerctl"),
+        {QStringLiteral("-p"), QStringLiteral("quillbrassa"), QStringLiteral("status"), QStringLiteral("--follow")});
+    ASSERT_TRUE(follower.waitForStarted());
+    QByteArray followed;
+    ASSERT_TRUE(waitFor([&] { return (followed += follower.readAllStandardOutput()).contains("Stopped"); }));
+
+    playerctl({QStringLiteral("play-pause")});
+    ASSERT_EQ(store->state(), State::connecting());
+    ASSERT_TRUE(world.latest());
+    world.latest()->reportTimeControl(TimeControl::Playing);
+    EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+    EXPECT_TRUE(waitFor([&] { return (followed += follower.readAllStandardOutput()).contains("Playing"); }));
+
+    world.latest()->reportMetadata({QStringLiteral("Kate Bush - Wow")});
+    ASSERT_TRUE(waitFor([&] { return !store->currentArtwork().isNull(); }));
+    EXPECT_EQ(metadata(QStringLiteral("xesam:title")), QStringLiteral("Wow"));
+    EXPECT_EQ(metadata(QStringLiteral("xesam:artist")), QStringLiteral("Kate Bush"));
+    EXPECT_EQ(metadata(QStringLiteral("xesam:album")), QStringLiteral("Alpha"));
+    const QUrl art(metadata(QStringLiteral("mpris:artUrl")));
+    EXPECT_TRUE(art.isLocalFile() && QFileInfo::exists(art.toLocalFile())) << art.toString().toStdString();
+    const QString track = metadata(QStringLiteral("mpris:trackid"));
+    EXPECT_TRUE(track.contains(QLatin1String("/org/quillbrassa/track/"))) << track.toStdString();
+    EXPECT_EQ(metadata(QStringLiteral("mpris:length")), QString()) << "a live stream has no length";
+
+    playerctl({QStringLiteral("next")});
+    EXPECT_EQ(store->current()->name, QStringLiteral("Bravo"));
+    playerctl({QStringLiteral("previous")});
+    EXPECT_EQ(store->current()->name, QStringLiteral("Alpha"));
+    playerctl({QStringLiteral("play")});
+    EXPECT_EQ(store->state(), State::connecting()) << "play while connecting does nothing";
+    EXPECT_EQ(world.made.size(), 3);
+    playerctl({QStringLiteral("pause")});
+    EXPECT_EQ(store->state(), State::paused());
+    EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    EXPECT_TRUE(waitFor([&] { return (followed += follower.readAllStandardOutput()).contains("Paused"); }));
+
+    playerctl({QStringLiteral("volume"), QStringLiteral("0.4")});
+    EXPECT_DOUBLE_EQ(store->volume(), 0.4);
+    EXPECT_EQ(playerctl({QStringLiteral("volume")}).toDouble(), 0.4);
+    follower.kill();
+    follower.waitForFinished();
+
+    int raised = 0;
+    store->setRaiseHandler([&] { ++raised; });
+    QProcess raise;
+    raise.setProcessEnvironment(environment);
+    raise.start(QStringLiteral("dbus-send"),
+        {QStringLiteral("--session"), QStringLiteral("--type=method_call"), QStringLiteral("--print-reply"),
+            QStringLiteral("--dest=org.mpris.MediaPlayer2.quillbrassa"), QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.mpris.MediaPlayer2.Raise")});
+    ASSERT_TRUE(waitFor([&] { return raise.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(waitFor([&] { return raised == 1; }));
+}
+
+TEST_F(MprisWithPlayerctl, PlayerctlReadsAndMovesThePositionOfAnEpisode)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("playerctl")).isEmpty())
+        GTEST_SKIP() << "no playerctl";
+    PodcastEpisode episode;
+    episode.showTitle = QStringLiteral("Abels tårn");
+    episode.title = QStringLiteral("Episode 12");
+    episode.audioURL = QStringLiteral("http://127.0.0.1:1/ep12.mp3");
+    episode.durationSeconds = 600;
+    store->playEpisode(episode);
+    store->seekEpisode(125);
+    world.latest()->reportTimeControl(TimeControl::Playing);
+
+    EXPECT_EQ(metadata(QStringLiteral("xesam:title")), QStringLiteral("Episode 12"));
+    EXPECT_EQ(metadata(QStringLiteral("xesam:artist")), QStringLiteral("Abels tårn"));
+    EXPECT_EQ(metadata(QStringLiteral("mpris:length")), QStringLiteral("600000000"));
+    const double position = playerctl({QStringLiteral("position")}).toDouble();
+    EXPECT_GE(position, 125.0);
+    EXPECT_LT(position, 130.0) << "the position moves on from the last one published";
+
+    struct Step
+    {
+        QStringList command;
+        double expected;
+    };
+    const Step steps[] = {
+        {{QStringLiteral("position"), QStringLiteral("42")}, 42},
+        {{QStringLiteral("position"), QStringLiteral("10+")}, 72},
+        {{QStringLiteral("position"), QStringLiteral("5-")}, 57}, {{QStringLiteral("next")}, 87},
+        {{QStringLiteral("previous")}, 72},
+        {{QStringLiteral("position"), QStringLiteral("900")}, 72}, // past the end: ignored
+    };
+    for (const Step &step : steps) {
+        playerctl(step.command);
+        EXPECT_EQ(store->episodeElapsed(), step.expected) << step.command.join(' ').toStdString();
+        EXPECT_EQ(world.latest()->seeks.last(), step.expected);
+        EXPECT_EQ(store->episodePositions().value(episode.id()), step.expected);
+    }
+    EXPECT_NEAR(playerctl({QStringLiteral("position")}).toDouble(), 72.0, 2.0);
+}
+
+TEST(MprisWithoutBus, TheStoreStartsAndPlaysWithoutASessionBus)
+{
+    testsupport::TempXdg xdg;
+    testsupport::PlaybackWorld world;
+    RadioStore::Environment environment = world.environment();
+    platform::MprisService *service = nullptr;
+    environment.mediaControls = [&service] {
+        auto mpris = std::make_unique<platform::MprisService>(QStringLiteral("unix:path=/nonexistent/bus"));
+        service = mpris.get();
+        return std::unique_ptr<MediaControls>(std::move(mpris));
+    };
+    RadioStore store(environment);
+    ASSERT_NE(service, nullptr);
+    EXPECT_FALSE(service->isRegistered());
+    store.togglePlay();
+    EXPECT_EQ(store.state(), State::connecting());
+}
+
+} // namespace
