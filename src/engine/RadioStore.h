@@ -298,6 +298,7 @@ private:
     // Cancels the pending artwork load (logo, album art or episode art): it publishes nothing when it ends.
     quint64 replaceArtworkTask() { return ++m_artworkGeneration; }
     void showArtwork(QImage image, QUrl source);
+    void clearLiveTitle();
     void recordHistory(const RadioStation &station, const std::optional<QString> &artist,
         const std::optional<QString> &song, const std::optional<QString> &artworkURL);
     void loadStationLogo(const RadioStation &station);

@@ -32,8 +32,7 @@ void RadioStore::play(const RadioStation &station)
     setEpisodeElapsed(0);
     setEpisodeDuration(0);
     setCurrent(station);
-    setLiveArtist(std::nullopt);
-    setLiveSongTitle(std::nullopt);
+    clearLiveTitle();
     m_stationLogo = QImage();
     showArtwork(QImage(), QUrl());
     const std::optional<QString> logoText = nonEmpty(station.faviconURL);
@@ -179,6 +178,16 @@ void RadioStore::recordHistory(const RadioStation &station, const std::optional<
     persistHistory();
 }
 
+// Resets in place: a disengaged temporary handed to the setters trips a false uninitialised-use warning of g++ 12
+// under the sanitizers.
+void RadioStore::clearLiveTitle()
+{
+    m_liveArtist.reset();
+    Q_EMIT liveArtistChanged();
+    m_liveSongTitle.reset();
+    Q_EMIT liveSongTitleChanged();
+}
+
 void RadioStore::showArtwork(QImage image, QUrl source)
 {
     m_artworkSource = image.isNull() ? QUrl() : std::move(source);
@@ -219,8 +228,7 @@ QCoro::Task<> RadioStore::runEpisodeArtLoad(
 void RadioStore::handleLiveMetadata(const std::optional<QString> &rawTitle)
 {
     if (!rawTitle || rawTitle->isEmpty()) {
-        setLiveArtist(std::nullopt);
-        setLiveSongTitle(std::nullopt);
+        clearLiveTitle();
         updateNowPlayingCenter();
         return;
     }

@@ -41,6 +41,13 @@ protected:
         QObject::connect(store.get(), &RadioStore::stateChanged, [this] { states.append(store->state()); });
     }
 
+    void TearDown() override
+    {
+        store.reset();
+        waitFor([&] { return catalogue.server().openConnections() == 0; });
+        spin(50);
+    }
+
     RadioStation station(const QString &name, const QUrl &url, const QStringList &fallbacks = {})
     {
         RadioStation s = statefiles::station(name, url.toString());

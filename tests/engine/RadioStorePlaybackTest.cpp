@@ -40,6 +40,8 @@ protected:
         store = std::make_unique<RadioStore>(world.environment());
     }
 
+    void TearDown() override { world.settle(); }
+
     void writePositions()
     {
         const QJsonObject positions {{episode.id(), 125.0}, {shortEpisode.id(), 1.5}};

@@ -30,6 +30,17 @@ RadioStation station(const QString &name, const QString &url)
     return s;
 }
 
+void writeLibrary(const testsupport::TempXdg &xdg, const QList<RadioStation> &stations)
+{
+    QDir().mkpath(xdg.appDataDir());
+    QFile file(xdg.appDataDir() + QStringLiteral("/Stations.json"));
+    QJsonArray array;
+    for (const RadioStation &s : stations)
+        array.append(s.toJson());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(array).toJson());
+}
+
 // The store's media controls on a private bus, driven by playerctl; the streams go to fake system players.
 class MprisWithPlayerctl : public ::testing::Test
 {
@@ -37,18 +48,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.isRunning());
-        QDir().mkpath(xdg.appDataDir());
-        QFile stations(xdg.appDataDir() + QStringLiteral("/Stations.json"));
-        ASSERT_TRUE(stations.open(QIODevice::WriteOnly));
-        stations.write(QJsonDocument(
-            QJsonArray {station(QStringLiteral("Alpha"), QStringLiteral("http://127.0.0.1:1/a.ogg")).toJson(),
-                station(QStringLiteral("Bravo"), QStringLiteral("http://127.0.0.1:1/b.ogg")).toJson()})
-                           .toJson());
-        stations.close();
+        writeLibrary(xdg,
+            {station(QStringLiteral("Alpha"), QStringLiteral("http://127.0.0.1:1/a.ogg")),
+                station(QStringLiteral("Bravo"), QStringLiteral("http://127.0.0.1:1/b.ogg"))});
         RadioStore::Environment environment = world.environment();
         environment.mediaControls = platform::MprisService::factory(bus.address());
         store = std::make_unique<RadioStore>(environment);
     }
+
+    void TearDown() override { world.settle(); }
 
     // Runs playerctl against the store while the event loop answers its calls.
     QString playerctl(const QStringList &arguments)
@@ -187,6 +195,7 @@ TEST_F(MprisWithPlayerctl, PlayerctlReadsAndMovesThePositionOfAnEpisode)
 TEST(MprisWithoutBus, TheStoreStartsAndPlaysWithoutASessionBus)
 {
     testsupport::TempXdg xdg;
+    writeLibrary(xdg, {station(QStringLiteral("Alpha"), QStringLiteral("http://127.0.0.1:1/a.ogg"))});
     testsupport::PlaybackWorld world;
     RadioStore::Environment environment = world.environment();
     platform::MprisService *service = nullptr;

@@ -5,6 +5,7 @@
 #include "support/FakeNetworkWatch.h"
 #include "support/FakeSystemStreamPlayer.h"
 #include "support/ScriptedCatalogue.h"
+#include "support/Wait.h"
 
 #include "engine/RadioStore.h"
 
@@ -28,6 +29,14 @@ struct PlaybackWorld
         e.player.reconnectDelay = [](qint64) { return std::chrono::milliseconds(5); };
         e.mediaControls = FakeMediaControls::factory(&controls);
         return e;
+    }
+
+    // Lets the artwork loads still on their way end, so that none is left suspended when the test ends.
+    void settle()
+    {
+        spin(100);
+        waitFor([&] { return catalogue.server().openConnections() == 0; });
+        spin(50);
     }
 
     FakeSystemStreamPlayer *latest() const { return made.isEmpty() ? nullptr : made.last().data(); }
