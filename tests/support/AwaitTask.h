@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,11 +25,18 @@ QCoro::Task<> settleInto(QCoro::Task<T> task, std::shared_ptr<std::optional<task
 } // namespace detail
 
 // Runs the event loop until the task is done; what it returned or threw. An unfinished task fails the test.
-template<typename T> tasks::Outcome<T> awaitTask(QCoro::Task<T> task, int timeoutMs = 20000)
+// `meanwhile` runs at every turn of the wait, for tests that act on a peer while the task runs.
+template<typename T>
+tasks::Outcome<T> awaitTask(QCoro::Task<T> task, int timeoutMs = 20000, const std::function<void()> &meanwhile = {})
 {
     auto slot = std::make_shared<std::optional<tasks::Outcome<T>>>();
     detail::settleInto(std::move(task), slot);
-    if (!waitFor([&] { return slot->has_value(); }, timeoutMs)) {
+    const auto done = [&] {
+        if (meanwhile)
+            meanwhile();
+        return slot->has_value();
+    };
+    if (!waitFor(done, timeoutMs)) {
         ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
         return {};
     }
