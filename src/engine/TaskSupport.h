@@ -49,28 +49,24 @@ struct Latch
     }
 };
 
+// Holds the latch without owning it: the awaiting frame does.
 struct LatchAwaiter
 {
-    std::shared_ptr<Latch> latch;
+    Latch *latch;
 
     bool await_ready() const noexcept { return latch->pending == 0; }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { latch->waiter = waiter; }
     void await_resume() const noexcept { }
 };
 
-// Counts down also when the task throws, so the group never waits for a child that is gone.
-struct CountDownOnExit
-{
-    std::shared_ptr<Latch> latch;
-    ~CountDownOnExit() { latch->countDown(); }
-};
-
+// A child that threw is counted all the same, so the group never waits for it.
 template<typename T, typename React>
 QCoro::Task<> relay(QCoro::Task<T> task, std::size_t index, React react, std::shared_ptr<Latch> latch)
 {
-    const CountDownOnExit exit {std::move(latch)};
-    T result = co_await std::move(task);
-    react(index, std::move(result));
+    auto outcome = co_await settle(std::move(task));
+    if (outcome.value)
+        react(index, std::move(*outcome.value));
+    latch->countDown();
 }
 
 } // namespace detail
@@ -83,7 +79,8 @@ template<typename T, typename React> QCoro::Task<> forEachAsFinished(std::vector
     latch->pending = tasks.size();
     for (std::size_t i = 0; i < tasks.size(); ++i)
         detail::relay(std::move(tasks[i]), i, react, latch);
-    co_await detail::LatchAwaiter {latch};
+    detail::LatchAwaiter untilAllFinished {latch.get()};
+    co_await untilAllFinished;
 }
 
 } // namespace tasks
