@@ -22,6 +22,8 @@ RadioStore::Environment RadioStore::Environment::fromProcessEnvironment()
 RadioStore::RadioStore(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_client(m_environment.directoryURLs.isEmpty() ? RadioBrowserClient()
+                                                     : RadioBrowserClient(m_environment.directoryURLs))
 {
     // Start-up in sixteen steps, in this order. A step without code belongs to a member the store does not own
     // yet; it is filled in where the comment stands.

@@ -4,21 +4,27 @@
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
+#include "engine/RadioBrowserClient.h"
 #include "engine/RadioPlaybackState.h"
 #include "engine/RadioStation.h"
 #include "services/ConciergeIntent.h"
+#include "services/ConciergeService.h"
 #include "services/DiscoveredTrack.h"
 #include "services/HiFiFilter.h"
 #include "services/PodcastEpisode.h"
 #include "services/PodcastShow.h"
+#include "services/StationHealthChecker.h"
 #include "services/StationHealthRecord.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <array>
 #include <optional>
 
 // The one store of the program: every state a window, the tray player or the desktop's media controls show, the
@@ -93,12 +99,39 @@ public:
     static constexpr double defaultVolume = 0.78;
     static inline const QString stationSaveFailedText = QStringLiteral("Kunne ikke lagre radiokanalene.");
 
+    // Notices of the directory loads, the concierge and the roulette.
+    static inline const QString searchEmptyText = QStringLiteral("Fant ingen radiokanaler for dette søket.");
+    static inline const QString searchFailedText
+        = QStringLiteral("Kunne ikke nå radiokatalogen. Kontroller internettforbindelsen.");
+    static inline const QString popularFailedText = QStringLiteral("Kunne ikke hente populære radiokanaler.");
+    static inline const QString localFailedText = QStringLiteral("Kunne ikke hente lokale norske radiokanaler.");
+    static inline const QString hiFiFailedText = QStringLiteral("Kunne ikke hente Hi-Fi-kanaler.");
+    static inline const QString conciergeEmptyText
+        = QStringLiteral("Conciergen fant ingen eksakte treff. Prøv å formulere søket litt bredere.");
+    static inline const QString conciergeFailedText
+        = QStringLiteral("Kunne ikke kontakte radiokatalogen. Kontroller internettforbindelsen.");
+    static inline const QString rouletteScanningText = QStringLiteral("🎲 Scanner eteren verden rundt …");
+
+    static constexpr int directoryListLimit = 36;
+    static constexpr int rouletteListLimit = 20;
+    static constexpr qint64 slowLatencyMs = 1500;
+
+    struct RouletteCountry
+    {
+        const char *code;
+        const char *name; // Norwegian, as the banner shows it
+    };
+    static const std::array<RouletteCountry, 14> &rouletteCountries();
+    // The two regional-indicator symbols of a two-letter code.
+    static QString flag(const QString &countryCode);
+
     // Loads the library, the other collections and the alarm; never fails (a broken file or record falls back to
     // its start value) and plays nothing.
     explicit RadioStore(Environment environment = {}, QObject *parent = nullptr);
     ~RadioStore() override;
 
     const Environment &environment() const { return m_environment; }
+    const RadioBrowserClient &client() const { return m_client; }
     AudioStudioController *studio() const { return m_studio; }
 
     const QList<RadioStation> &stations() const { return m_stations; }
@@ -168,6 +201,24 @@ public:
     // Appends the show unless it is subscribed already, then saves the subscriptions.
     Q_INVOKABLE void subscribe(const PodcastShow &show);
 
+    // The four directory loads share `searchResults`, `searching` and `searchNotice`. Each may start while
+    // another runs; only the latest one publishes its list and notice and clears `searching`, so a slow earlier
+    // answer never replaces a newer one. An empty country code or tag is left out of the search.
+    Q_INVOKABLE void search(const QString &query, const QString &countryCode = {}, const QString &tag = {});
+    Q_INVOKABLE void loadPopular();
+    Q_INVOKABLE void loadLocal();
+    Q_INVOKABLE void loadHiFiStations(AudioCodecFilter codec);
+    // The directory's name for a codec choice: "FLAC" for all, else the choice upper-cased.
+    static QString directoryCodecName(AudioCodecFilter codec);
+    // Ignores a blank prompt; like the loads, only the latest request publishes.
+    Q_INVOKABLE void askConcierge(const QString &prompt);
+    // Plays a random well-sounding station of a random country, or a random saved one when the directory gives
+    // nothing. Does nothing while a spin runs.
+    Q_INVOKABLE void spinRadioRoulette();
+    // Probes every saved station at once, records and saves the results, then looks up a replacement stream for
+    // each offline station without fallbacks. Does nothing while a sweep runs.
+    Q_INVOKABLE void checkAllStationHealth();
+
 Q_SIGNALS:
     void stationsChanged();
     void historyChanged();
@@ -223,6 +274,20 @@ private:
     void persistDiscovery();
     void persistHealth();
     void persistAlarm();
+
+    // Finding stations: each flow holds the store weakly and publishes only while its request is the latest.
+    quint64 beginDirectoryLoad();
+    static QCoro::Task<> finishDirectoryLoad(QPointer<RadioStore> self, QCoro::Task<QList<RadioStation>> request,
+        quint64 generation, std::optional<QString> emptyNotice, QString failureNotice);
+    static QCoro::Task<> finishConcierge(
+        QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation);
+    static QCoro::Task<> finishRoulette(
+        QPointer<RadioStore> self, RouletteCountry country, QCoro::Task<QList<RadioStation>> request);
+    void playRouletteStation(const RadioStation &station);
+    static QCoro::Task<> sweepHealth(QPointer<RadioStore> self);
+    void applyProbeResult(const QString &key, const StationHealthChecker::ProbeResult &result);
+    // The offline stations without fallbacks, one lookup at a time over a library that may change meanwhile.
+    static QCoro::Task<> findMissingFallbacks(QPointer<RadioStore> self);
 
     template<typename T, typename Signal> void publish(T &member, T value, Signal changed)
     {
@@ -307,7 +372,10 @@ private:
     void setEpisodeDuration(double v) { publish(m_episodeDuration, v, &RadioStore::episodeDurationChanged); }
 
     Environment m_environment;
+    RadioBrowserClient m_client;
     AudioStudioController *m_studio = nullptr;
+    quint64 m_directoryGeneration = 0;
+    quint64 m_conciergeGeneration = 0;
 
     QList<RadioStation> m_stations;
     QList<HistoryEntry> m_history;

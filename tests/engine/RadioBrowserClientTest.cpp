@@ -47,6 +47,8 @@ struct FailureCase
 {
     const char *name;
     std::function<Response()> firstAnswer; // nullptr: the first mirror refuses connections
+
+    friend void PrintTo(const FailureCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class FailOver : public DirectoryMirrors, public ::testing::WithParamInterface<FailureCase>
@@ -115,6 +117,8 @@ struct QueryCase
     std::function<QCoro::Task<QList<RadioStation>>(const RadioBrowserClient &)> call;
     const char *path;
     const char *rawQuery;
+
+    friend void PrintTo(const QueryCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class QueryStrings : public DirectoryMirrors, public ::testing::WithParamInterface<QueryCase>

@@ -42,6 +42,8 @@ struct ProbeCase
     std::function<TestHttpServer::Handler()> handler;
     bool online;
     QList<QByteArray> methods;
+
+    friend void PrintTo(const ProbeCase &c, std::ostream *out) { *out << c.name; }
 };
 
 class Probe : public ::testing::TestWithParam<ProbeCase>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RadioStore.h"
 #include "support/TestHttpServer.h"
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 // Scripted answers of the station directory.
 namespace testsupport {
@@ -58,6 +60,14 @@ inline QUrl refusingBase()
 inline QUrl baseOf(const TestHttpServer &server)
 {
     return server.url(QString());
+}
+
+// A store whose only directory mirror is the given server.
+inline std::unique_ptr<RadioStore> storeWithDirectory(const TestHttpServer &directory)
+{
+    RadioStore::Environment environment;
+    environment.directoryURLs = {baseOf(directory)};
+    return std::make_unique<RadioStore>(environment);
 }
 
 } // namespace testsupport
