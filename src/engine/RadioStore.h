@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/AmbienceMixer.h"
 #include "audio/AudioStudioController.h"
+#include "audio/RadioRecorder.h"
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
@@ -12,6 +14,7 @@
 #include "services/DiscoveredTrack.h"
 #include "services/HiFiFilter.h"
 #include "services/PodcastEpisode.h"
+#include "services/PodcastSearchClient.h"
 #include "services/PodcastShow.h"
 #include "services/StationHealthChecker.h"
 #include "services/StationHealthRecord.h"
@@ -77,7 +80,11 @@ class RadioStore : public QObject
     Q_PROPERTY(double episodeDuration READ episodeDuration NOTIFY episodeDurationChanged)
 
     Q_PROPERTY(QList<RadioStation> sortedStations READ sortedStations NOTIFY stationsChanged)
+    Q_PROPERTY(bool canSaveCurrentSong READ canSaveCurrentSong NOTIFY currentSongChanged)
+    Q_PROPERTY(bool isCurrentSongSaved READ isCurrentSongSaved NOTIFY currentSongChanged)
     Q_PROPERTY(AudioStudioController *studio READ studio CONSTANT)
+    Q_PROPERTY(AmbienceMixer *ambience READ ambience CONSTANT)
+    Q_PROPERTY(RadioRecorder *recorder READ recorder CONSTANT)
 
 public:
     // Health records by station identity key (text::stationKey).
@@ -98,6 +105,9 @@ public:
     static inline const QString alarmDefaultsKey = QStringLiteral("quillbrassaAlarm");
     static constexpr double defaultVolume = 0.78;
     static inline const QString stationSaveFailedText = QStringLiteral("Kunne ikke lagre radiokanalene.");
+    static inline const QString podcastCountry = QStringLiteral("NO");
+    static constexpr int podcastSearchLimit = 24;
+    static constexpr int podcastEpisodeLimit = 40;
 
     // Notices of the directory loads, the concierge and the roulette.
     static inline const QString searchEmptyText = QStringLiteral("Fant ingen radiokanaler for dette søket.");
@@ -133,6 +143,9 @@ public:
     const Environment &environment() const { return m_environment; }
     const RadioBrowserClient &client() const { return m_client; }
     AudioStudioController *studio() const { return m_studio; }
+    AmbienceMixer *ambience() const { return m_ambience; }
+    RadioRecorder *recorder() const { return m_recorder; }
+    const PodcastSearchClient &podcastClient() const { return m_podcastClient; }
 
     const QList<RadioStation> &stations() const { return m_stations; }
     const QList<HistoryEntry> &history() const { return m_history; }
@@ -189,6 +202,10 @@ public:
     // The record kept for the station, or the record of a station never checked (which is not stored).
     Q_INVOKABLE StationHealthRecord health(const RadioStation &station) const;
     Q_INVOKABLE bool isSubscribed(const PodcastShow &show) const;
+    // A station plays and its live title names a song (a title of blanks counts).
+    bool canSaveCurrentSong() const;
+    // A saved song has the live song's key (artist and title, lower-cased and trimmed).
+    bool isCurrentSongSaved() const;
 
     // Appends a playable station that is not saved yet, then saves the library.
     Q_INVOKABLE void add(const RadioStation &station);
@@ -200,6 +217,22 @@ public:
     Q_INVOKABLE void clearHistory();
     // Appends the show unless it is subscribed already, then saves the subscriptions.
     Q_INVOKABLE void subscribe(const PodcastShow &show);
+    // Removes every subscribed show with the same feed identity, then saves (also when none matched). The open
+    // episode list and a playing episode stay as they are.
+    Q_INVOKABLE void unsubscribe(const PodcastShow &show);
+
+    // Saves the live song at the top of the saved songs, or removes the first saved song with its key; then saves.
+    // Nothing without a station or a live song title.
+    Q_INVOKABLE void toggleSaveCurrentSong();
+    // Removes every saved song with the track's id, then saves (also when none matched).
+    Q_INVOKABLE void removeDiscovered(const DiscoveredTrack &track);
+
+    // Searches the podcast catalogue. Only the latest search publishes its results, notice and the end of
+    // `searchingPodcasts`; the old results stay until then.
+    Q_INVOKABLE void searchPodcasts(const QString &query);
+    // Opens the show's episode list at once and loads its feed. The feed's episodes, notice and the end of
+    // `loadingEpisodes` are published only while this is the latest show opened and it is still selected.
+    Q_INVOKABLE void openPodcast(const PodcastShow &show);
 
     // The four directory loads share `searchResults`, `searching` and `searchNotice`. Each may start while
     // another runs; only the latest one publishes its list and notice and clears `searching`, so a slow earlier
@@ -255,6 +288,8 @@ Q_SIGNALS:
     void currentEpisodeChanged();
     void episodeElapsedChanged();
     void episodeDurationChanged();
+    // canSaveCurrentSong or isCurrentSongSaved may have changed.
+    void currentSongChanged();
 
 private:
     // Start-up, one step each, in this order.
@@ -288,6 +323,8 @@ private:
     void applyProbeResult(const QString &key, const StationHealthChecker::ProbeResult &result);
     // The offline stations without fallbacks, one lookup at a time over a library that may change meanwhile.
     static QCoro::Task<> findMissingFallbacks(QPointer<RadioStore> self);
+    static QCoro::Task<> runPodcastSearch(QPointer<RadioStore> store, QString query, quint64 generation);
+    static QCoro::Task<> loadEpisodes(QPointer<RadioStore> store, PodcastShow show, quint64 generation);
 
     template<typename T, typename Signal> void publish(T &member, T value, Signal changed)
     {
@@ -376,6 +413,8 @@ private:
     AudioStudioController *m_studio = nullptr;
     quint64 m_directoryGeneration = 0;
     quint64 m_conciergeGeneration = 0;
+    AmbienceMixer *m_ambience = nullptr;
+    RadioRecorder *m_recorder = nullptr;
 
     QList<RadioStation> m_stations;
     QList<HistoryEntry> m_history;
@@ -421,5 +460,13 @@ private:
     JsonStateFile m_healthStorage;
 
     QHash<QString, double> m_episodePositions;
+
+    PodcastSearchClient m_podcastClient;
+    quint64 m_podcastSearchGeneration = 0; // the latest search; older ones publish nothing
+    quint64 m_episodesGeneration = 0; // the latest show opened
+
     mutable std::optional<QList<RadioStation>> m_sortedStations; // cache, dropped with every library change
+
+    // Tests set the station and live title that the player's road would otherwise publish.
+    friend struct RadioStoreTestAccess;
 };
