@@ -1,10 +1,10 @@
 #include "engine/RadioBrowserClient.h"
 
+#include "engine/HttpFetch.h"
 #include "engine/JsonSupport.h"
 #include "engine/Network.h"
 #include "engine/TextUtil.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -61,7 +61,7 @@ QString firstThreeTags(const QString &tags)
 }
 
 // One filter, then the order (descending), working stations only and the limit.
-RadioBrowserClient::QueryItems filteredList(const QString &key, const QString &value, const QString &order, int limit)
+net::QueryItems filteredList(const QString &key, const QString &value, const QString &order, int limit)
 {
     return {
         {key, value},
@@ -74,10 +74,9 @@ RadioBrowserClient::QueryItems filteredList(const QString &key, const QString &v
 
 } // namespace
 
-DirectoryError::DirectoryError(Kind kind, QNetworkReply::NetworkError networkError)
-    : std::runtime_error("station directory unavailable")
+DirectoryError::DirectoryError(Kind kind, const QString &detail)
+    : std::runtime_error(("station directory unavailable: " + detail).toStdString())
     , m_kind(kind)
-    , m_networkError(networkError)
 {
 }
 
@@ -86,21 +85,10 @@ RadioBrowserClient::RadioBrowserClient(QList<QUrl> mirrors)
 {
 }
 
-const QList<QUrl> &RadioBrowserClient::publicMirrors()
-{
-    // all.api resolves to whichever servers are up, so it stands last, behind two named ones.
-    static const QList<QUrl> mirrors {
-        QUrl(QStringLiteral("https://de2.api.radio-browser.info")),
-        QUrl(QStringLiteral("https://fi1.api.radio-browser.info")),
-        QUrl(QStringLiteral("https://all.api.radio-browser.info")),
-    };
-    return mirrors;
-}
-
 QCoro::Task<QList<RadioStation>> RadioBrowserClient::search(
     const QString &query, const std::optional<QString> &countryCode, const std::optional<QString> &tag, int limit) const
 {
-    QueryItems items {
+    net::QueryItems items {
         {QStringLiteral("limit"), QString::number(limit)},
         {QStringLiteral("order"), QStringLiteral("votes")},
         {QStringLiteral("reverse"), QStringLiteral("true")},
@@ -131,14 +119,6 @@ QCoro::Task<QList<RadioStation>> RadioBrowserClient::fetchByCodec(const QString 
 {
     return fetchEndpoint(m_mirrors, QStringLiteral("/json/stations/search"),
         filteredList(QStringLiteral("codec"), codec, QStringLiteral("votes"), limit));
-}
-
-QString RadioBrowserClient::encodeQuery(const QueryItems &items)
-{
-    QStringList pairs;
-    for (const auto &[key, value] : items)
-        pairs.append(QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value)));
-    return pairs.join(QLatin1Char('&'));
 }
 
 std::optional<QList<RadioStation>> RadioBrowserClient::decodeStations(const QByteArray &body)
@@ -179,36 +159,28 @@ std::optional<QList<RadioStation>> RadioBrowserClient::decodeStations(const QByt
     return stations;
 }
 
-QCoro::Task<QList<RadioStation>> RadioBrowserClient::fetchEndpoint(QList<QUrl> mirrors, QString path, QueryItems items)
+QCoro::Task<QList<RadioStation>> RadioBrowserClient::fetchEndpoint(
+    QList<QUrl> mirrors, QString path, net::QueryItems items)
 {
     DirectoryError last(DirectoryError::Kind::cannotConnectToHost);
     for (const QUrl &base : mirrors) {
-        QString address = base.toString();
-        while (address.endsWith(QLatin1Char('/')))
-            address.chop(1);
-        QUrl url(address + path, QUrl::StrictMode);
-        if (!url.isValid() || url.host().isEmpty())
+        const QUrl url = net::endpoint(base, path, items);
+        if (!net::isWebURL(url))
             continue;
-        url.setQuery(encodeQuery(items), QUrl::StrictMode);
-        if (!url.isValid())
-            continue;
-
-        net::ReplyPtr reply(net::sharedManager().get(net::request(url, net::userAgent::directory, timeoutMs)));
-        co_await reply.get();
-        const int status = net::statusCode(reply.get());
-        const bool success = status >= 200 && status <= 299;
-        // An error under a 2xx status is a transfer that broke off in the body.
-        if (net::isTransportFailure(reply.get()) || (success && reply->error() != QNetworkReply::NoError)) {
-            last = DirectoryError(DirectoryError::Kind::transport, reply->error());
+        auto pending = net::fetch(net::request(url, net::userAgent::directory, timeoutMs), bodyLimit);
+        const net::Fetched answer = co_await std::move(pending);
+        if (answer.transportFailure) {
+            last = DirectoryError(DirectoryError::Kind::transport, answer.errorText);
             continue;
         }
-        if (!success) {
-            last = DirectoryError(DirectoryError::Kind::badServerResponse, reply->error());
+        if (answer.status < 200 || answer.status > 299) {
+            last = DirectoryError(DirectoryError::Kind::badServerResponse, QString::number(answer.status));
             continue;
         }
-        auto stations = decodeStations(reply->readAll());
+        // A body cut short, by the connection or by the cap, does not decode either.
+        auto stations = decodeStations(answer.body);
         if (!stations) {
-            last = DirectoryError(DirectoryError::Kind::decoding);
+            last = DirectoryError(DirectoryError::Kind::decoding, answer.errorText);
             continue;
         }
         co_return std::move(*stations);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "engine/PublicServices.h"
+#include "engine/QueryURL.h"
 #include "engine/RadioStation.h"
 
 #include <QCoroTask>
 #include <QList>
-#include <QNetworkReply>
 #include <QString>
 #include <QUrl>
 
@@ -23,14 +24,12 @@ public:
         decoding, // a 2xx body that is not an array of directory records
     };
 
-    DirectoryError(Kind kind, QNetworkReply::NetworkError networkError = QNetworkReply::NoError);
+    explicit DirectoryError(Kind kind, const QString &detail = {});
 
     Kind kind() const { return m_kind; }
-    QNetworkReply::NetworkError networkError() const { return m_networkError; }
 
 private:
     Kind m_kind;
-    QNetworkReply::NetworkError m_networkError;
 };
 
 // Client of the public station directory. It asks its mirrors one after the other until one answers with a list,
@@ -39,15 +38,14 @@ private:
 class RadioBrowserClient
 {
 public:
-    using QueryItems = QList<std::pair<QString, QString>>;
-
     // Base addresses (scheme, host, optionally a port or a path prefix), tried in this order.
-    explicit RadioBrowserClient(QList<QUrl> mirrors = publicMirrors());
+    explicit RadioBrowserClient(QList<QUrl> mirrors = publicService::directoryMirrors);
 
-    static const QList<QUrl> &publicMirrors();
     const QList<QUrl> &mirrors() const { return m_mirrors; }
 
     static constexpr int timeoutMs = 10'000;
+    // Far above any list the app asks for; a mirror that sends more is treated as broken.
+    static constexpr qint64 bodyLimit = 16 * 1024 * 1024;
 
     // Each throws DirectoryError once every mirror failed, and otherwise returns the stations in the directory's
     // order. An empty or absent country code or tag, and a blank query, are left out of the request.
@@ -57,9 +55,6 @@ public:
     QCoro::Task<QList<RadioStation>> fetchLocal(const QString &countryCode, int limit) const;
     QCoro::Task<QList<RadioStation>> fetchByCodec(const QString &codec, int limit) const;
 
-    // The query part of a request: every key and value percent-encoded, "+", "&" and "=" included, so a value
-    // reaches the directory as typed.
-    static QString encodeQuery(const QueryItems &items);
     // The stations of one decoded response: records without a name or stream address, unplayable ones and
     // repeats of an earlier address are dropped; nothing when the body is not a list of directory records.
     static std::optional<QList<RadioStation>> decodeStations(const QByteArray &body);
@@ -76,7 +71,7 @@ public:
     static std::optional<QUrl> firstStreamInPlaylist(const QByteArray &body, bool isPls);
 
 private:
-    static QCoro::Task<QList<RadioStation>> fetchEndpoint(QList<QUrl> mirrors, QString path, QueryItems items);
+    static QCoro::Task<QList<RadioStation>> fetchEndpoint(QList<QUrl> mirrors, QString path, net::QueryItems items);
 
     QList<QUrl> m_mirrors;
 };

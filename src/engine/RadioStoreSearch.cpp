@@ -8,6 +8,10 @@
 
 namespace {
 
+// Cleared notices are copied from here: moving a fresh empty optional into a setter makes g++ 12 with
+// AddressSanitizer warn of an uninitialised read.
+const std::optional<QString> noNotice;
+
 qsizetype randomIndex(qsizetype size)
 {
     return qsizetype(QRandomGenerator::global()->bounded(quint64(size)));
@@ -55,9 +59,10 @@ QString RadioStore::directoryCodecName(AudioCodecFilter codec)
 
 quint64 RadioStore::beginDirectoryLoad()
 {
+    const quint64 generation = ++m_directoryGeneration;
     setSearching(true);
-    setSearchNotice(std::nullopt);
-    return ++m_directoryGeneration;
+    setSearchNotice(noNotice);
+    return generation;
 }
 
 void RadioStore::search(const QString &query, const QString &countryCode, const QString &tag)
@@ -112,9 +117,9 @@ void RadioStore::askConcierge(const QString &prompt)
     const QString trimmed = prompt.trimmed();
     if (trimmed.isEmpty())
         return;
-    setConciergeSearching(true);
-    setConciergeNotice(std::nullopt);
     const quint64 generation = ++m_conciergeGeneration;
+    setConciergeSearching(true);
+    setConciergeNotice(noNotice);
     finishConcierge(this, ConciergeService::search(trimmed, m_client), generation);
 }
 

@@ -249,6 +249,7 @@ TEST(DirectoryMirrorsDefault, ThreeHttpsHostsWithoutPath)
 {
     const RadioBrowserClient client;
     const QList<QUrl> &mirrors = client.mirrors();
+    EXPECT_EQ(mirrors, publicService::directoryMirrors);
     ASSERT_EQ(mirrors.size(), 3);
     for (const QUrl &mirror : mirrors) {
         EXPECT_EQ(mirror.scheme(), QStringLiteral("https"));

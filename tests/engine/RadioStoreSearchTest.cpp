@@ -85,7 +85,7 @@ TEST_F(StoreWithDirectory, UsesTheDirectoryItWasGivenOrThePublicMirrors)
 {
     EXPECT_EQ(store().client().mirrors(), QList<QUrl> {testsupport::baseOf(directory)});
     const RadioStore plain;
-    EXPECT_EQ(plain.client().mirrors(), RadioBrowserClient::publicMirrors());
+    EXPECT_EQ(plain.client().mirrors(), publicService::directoryMirrors);
 }
 
 struct LoadCase
