@@ -22,9 +22,8 @@ template<typename T> struct Outcome
 
 // Awaits a task and catches what it throws, for flows that go on after a failure.
 //
-// g++ 12 mishandles the temporaries of a co_await that stands inside a braced initialiser or an argument list
-// (AddressSanitizer: heap-use-after-free), so here and in every flow an awaited value goes into a named local,
-// and a request with temporary arguments is made before the statement that awaits it.
+// g++ 12 destroys a temporary twice when a co_await stands inside a braced initialiser, or awaits a braced
+// temporary (AddressSanitizer: heap-use-after-free), so awaited values go into named locals first.
 template<typename T> QCoro::Task<Outcome<T>> settle(QCoro::Task<T> task)
 {
     try {
