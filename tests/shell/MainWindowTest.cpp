@@ -92,8 +92,7 @@ TEST(MainWindow, ChoosingALanguageSwitchesTheOpenMenusAndIsStored)
     EXPECT_EQ(world.storedPreference(ShellPreferences::languageKey).toString(), QStringLiteral("en"));
     EXPECT_TRUE(item(languages, QStringLiteral("English"))->property("marked").toBool());
     EXPECT_FALSE(item(languages, QStringLiteral("Norsk"))->property("marked").toBool());
-    EXPECT_EQ(
-        item(menu(world.window(), QStringLiteral("Quillbrassa")), QStringLiteral("Quit Quillbrassa")) != nullptr, true);
+    EXPECT_NE(item(menu(world.window(), QStringLiteral("Quillbrassa")), QStringLiteral("Quit Quillbrassa")), nullptr);
 }
 
 TEST(MainWindow, AStoredLanguageOtherThanNoOrEnReadsNorwegianAndMarksNoChoice)
