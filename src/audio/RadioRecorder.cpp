@@ -117,8 +117,8 @@ void RadioRecorder::toggleRecording(const std::optional<RadioStation> &station, 
         start(*url, station->name, station->codec, liveTitle);
 }
 
-void RadioRecorder::start(const QUrl &url, const QString &stationName, const QString &codecHint,
-                          const QString &liveTitle)
+void RadioRecorder::start(
+    const QUrl &url, const QString &stationName, const QString &codecHint, const QString &liveTitle)
 {
     stop();
     setElapsedSeconds(0);
@@ -140,7 +140,7 @@ void RadioRecorder::start(const QUrl &url, const QString &stationName, const QSt
 }
 
 QCoro::Task<> RadioRecorder::resolveThenRecord(QPointer<RadioRecorder> self, QUrl url, QString stationName,
-                                               QString codecHint, QString liveTitle, quint64 generation)
+    QString codecHint, QString liveTitle, quint64 generation)
 {
     const QUrl stream = co_await RadioBrowserClient::resolvePlaylistURLIfNeeded(url);
     if (!self || self->m_generation != generation || !self->m_isRecording)
@@ -151,8 +151,8 @@ QCoro::Task<> RadioRecorder::resolveThenRecord(QPointer<RadioRecorder> self, QUr
     }
 }
 
-bool RadioRecorder::openAndTransfer(const QUrl &url, const QString &stationName, const QString &codecHint,
-                                    const QString &liveTitle)
+bool RadioRecorder::openAndTransfer(
+    const QUrl &url, const QString &stationName, const QString &codecHint, const QString &liveTitle)
 {
     const QString extension = fileExtension(codecHint, url);
     const QString name = makeFilename(stationName, liveTitle, extension);

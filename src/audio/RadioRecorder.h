@@ -62,9 +62,9 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> resolveThenRecord(QPointer<RadioRecorder> self, QUrl url, QString stationName,
-                                           QString codecHint, QString liveTitle, quint64 generation);
-    bool openAndTransfer(const QUrl &url, const QString &stationName, const QString &codecHint,
-                         const QString &liveTitle);
+        QString codecHint, QString liveTitle, quint64 generation);
+    bool openAndTransfer(
+        const QUrl &url, const QString &stationName, const QString &codecHint, const QString &liveTitle);
     void onHeaders();
     void onData();
     void onFinished();

@@ -1,9 +1,7 @@
+#include "engine/HttpFetch.h"
 #include "engine/Network.h"
 #include "engine/RadioBrowserClient.h"
-
-#include <QCoroNetworkReply>
-#include <QStringDecoder>
-#include <QTimer>
+#include "engine/TextUtil.h"
 
 namespace {
 
@@ -13,25 +11,16 @@ bool isLineBreak(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-QString decodeBody(const QByteArray &body)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(body);
-}
-
 } // namespace
 
 std::optional<QUrl> RadioBrowserClient::firstStreamInPlaylist(const QByteArray &body, bool isPls)
 {
-    const QString text = decodeBody(body);
+    const QString content = text::decodeUtf8OrLatin1(body);
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !isLineBreak(text.at(i)))
+    for (qsizetype i = 0; i <= content.size(); ++i) {
+        if (i < content.size() && !isLineBreak(content.at(i)))
             continue;
-        const QString line = text.mid(start, i - start).trimmed();
+        const QString line = content.mid(start, i - start).trimmed();
         start = i + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
@@ -56,20 +45,9 @@ QCoro::Task<QUrl> RadioBrowserClient::resolvePlaylistURLIfNeeded(QUrl url)
     if (extension != QLatin1String("m3u") && extension != QLatin1String("pls"))
         co_return url;
 
-    net::ReplyPtr reply(net::sharedManager().get(net::request(url, net::userAgent::directory, playlistDeadlineMs)));
-    QNetworkReply *raw = reply.get();
-    bool overLimit = false;
-    const QObject guard; // ends the reactions below before the reply is let go
-    QObject::connect(raw, &QNetworkReply::readyRead, &guard, [raw, &overLimit] {
-        if (raw->bytesAvailable() > playlistBodyLimit) {
-            overLimit = true;
-            raw->abort();
-        }
-    });
-    QTimer::singleShot(playlistDeadlineMs, &guard, [raw] { raw->abort(); });
-
-    co_await raw;
-    if (overLimit || net::isTransportFailure(raw))
+    const net::Fetched answer = co_await net::fetch(
+        net::request(url, net::userAgent::directory, playlistDeadlineMs), playlistBodyLimit, playlistDeadlineMs);
+    if (answer.capped || answer.transportFailure)
         co_return url;
-    co_return firstStreamInPlaylist(raw->readAll(), extension == QLatin1String("pls")).value_or(url);
+    co_return firstStreamInPlaylist(answer.body, extension == QLatin1String("pls")).value_or(url);
 }

@@ -22,10 +22,11 @@ RadioStore::Environment RadioStore::Environment::fromProcessEnvironment()
 RadioStore::RadioStore(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_podcastClient(m_environment.catalogueURL)
 {
     // Start-up in sixteen steps, in this order. A step without code belongs to a member the store does not own
     // yet; it is filled in where the comment stands.
-    createStudio(); // 1. Start values come from the member initialisers; ambience mixer and recorder go here.
+    createStudio(); // 1. Start values come from the member initialisers.
     // 2. The player, with its decoder and network watch.
     // 3. Episode positions, clock, sleep and alarm bookkeeping: empty through their initialisers.
     locateStateFiles(); // 4.
@@ -41,6 +42,11 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
     // 14. Every EQ change forwarded to the player's decoder (m_studio->setOnEQChanged).
     // 15. The one-second clock.
     // 16. The sleep inhibitor while the alarm is armed.
+
+    // The save-song button's two values follow the station, the live title and the saved songs.
+    for (auto changed : {&RadioStore::currentChanged, &RadioStore::liveArtistChanged, &RadioStore::liveSongTitleChanged,
+             &RadioStore::discoveredTracksChanged})
+        connect(this, changed, this, &RadioStore::currentSongChanged);
 }
 
 RadioStore::~RadioStore() = default;
@@ -48,6 +54,8 @@ RadioStore::~RadioStore() = default;
 void RadioStore::createStudio()
 {
     m_studio = new AudioStudioController(this);
+    m_ambience = new AmbienceMixer({}, {}, this);
+    m_recorder = new RadioRecorder({}, this);
 }
 
 void RadioStore::locateStateFiles()
@@ -240,6 +248,110 @@ void RadioStore::subscribe(const PodcastShow &show)
         setPodcasts(std::move(podcasts));
     }
     persistPodcasts();
+}
+
+void RadioStore::unsubscribe(const PodcastShow &show)
+{
+    QList<PodcastShow> podcasts = m_podcasts;
+    podcasts.removeIf([&](const PodcastShow &subscribed) { return subscribed.id() == show.id(); });
+    setPodcasts(std::move(podcasts));
+    persistPodcasts();
+}
+
+bool RadioStore::canSaveCurrentSong() const
+{
+    return m_current && m_liveSongTitle && !m_liveSongTitle->isEmpty();
+}
+
+bool RadioStore::isCurrentSongSaved() const
+{
+    if (!m_liveSongTitle || m_liveSongTitle->isEmpty())
+        return false;
+    const QString key = DiscoveredTrack::songKey(m_liveArtist.value_or(QString()), *m_liveSongTitle);
+    return std::any_of(m_discoveredTracks.begin(), m_discoveredTracks.end(),
+        [&](const DiscoveredTrack &saved) { return saved.normalizedKey() == key; });
+}
+
+void RadioStore::toggleSaveCurrentSong()
+{
+    if (!canSaveCurrentSong())
+        return;
+    DiscoveredTrack track;
+    track.artist = m_liveArtist.value_or(QString());
+    track.title = *m_liveSongTitle;
+    track.stationName = m_current->name;
+    track.artworkURL = m_currentArtworkURL;
+
+    QList<DiscoveredTrack> tracks = m_discoveredTracks;
+    const QString key = track.normalizedKey();
+    const auto saved = std::find_if(tracks.begin(), tracks.end(),
+        [&](const DiscoveredTrack &candidate) { return candidate.normalizedKey() == key; });
+    if (saved != tracks.end())
+        tracks.erase(saved);
+    else
+        tracks.prepend(std::move(track));
+    setDiscoveredTracks(std::move(tracks));
+    persistDiscovery();
+}
+
+void RadioStore::removeDiscovered(const DiscoveredTrack &track)
+{
+    QList<DiscoveredTrack> tracks = m_discoveredTracks;
+    tracks.removeIf([&](const DiscoveredTrack &saved) { return saved.id == track.id; });
+    setDiscoveredTracks(std::move(tracks));
+    persistDiscovery();
+}
+
+void RadioStore::searchPodcasts(const QString &query)
+{
+    const quint64 generation = ++m_podcastSearchGeneration;
+    setSearchingPodcasts(true);
+    setPodcastNotice(std::nullopt);
+    runPodcastSearch(this, query, generation);
+}
+
+QCoro::Task<> RadioStore::runPodcastSearch(QPointer<RadioStore> store, QString query, quint64 generation)
+{
+    const PodcastSearchClient::Shows answer
+        = co_await store->m_podcastClient.search(query, podcastCountry, podcastSearchLimit, store);
+    if (!store || store->m_podcastSearchGeneration != generation)
+        co_return;
+    if (answer.failure) {
+        store->setPodcastSearchResults({});
+        store->setPodcastNotice(QStringLiteral("Kunne ikke søke etter podcaster."));
+    } else {
+        store->setPodcastSearchResults(answer.value);
+        if (answer.value.isEmpty())
+            store->setPodcastNotice(QStringLiteral("Fant ingen podcaster for «") + query + QStringLiteral("»."));
+    }
+    store->setSearchingPodcasts(false);
+}
+
+void RadioStore::openPodcast(const PodcastShow &show)
+{
+    const quint64 generation = ++m_episodesGeneration;
+    setSelectedPodcast(show);
+    setPodcastEpisodes({});
+    setLoadingEpisodes(true);
+    setPodcastNotice(std::nullopt);
+    loadEpisodes(this, show, generation);
+}
+
+QCoro::Task<> RadioStore::loadEpisodes(QPointer<RadioStore> store, PodcastShow show, quint64 generation)
+{
+    const PodcastSearchClient::Episodes answer
+        = co_await store->m_podcastClient.fetchEpisodes(show, podcastEpisodeLimit, store);
+    if (!store || store->m_episodesGeneration != generation || !store->m_selectedPodcast
+        || store->m_selectedPodcast->id() != show.id())
+        co_return;
+    if (answer.failure) {
+        store->setPodcastNotice(QStringLiteral("Kunne ikke laste episoder fra ") + show.title + QLatin1Char('.'));
+    } else {
+        store->setPodcastEpisodes(answer.value);
+        if (answer.value.isEmpty())
+            store->setPodcastNotice(QStringLiteral("Fant ingen episoder i denne feeden."));
+    }
+    store->setLoadingEpisodes(false);
 }
 
 void RadioStore::persistStations()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/AmbienceMixer.h"
 #include "audio/AudioStudioController.h"
+#include "audio/RadioRecorder.h"
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
@@ -10,13 +12,16 @@
 #include "services/DiscoveredTrack.h"
 #include "services/HiFiFilter.h"
 #include "services/PodcastEpisode.h"
+#include "services/PodcastSearchClient.h"
 #include "services/PodcastShow.h"
 #include "services/StationHealthRecord.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -71,7 +76,11 @@ class RadioStore : public QObject
     Q_PROPERTY(double episodeDuration READ episodeDuration NOTIFY episodeDurationChanged)
 
     Q_PROPERTY(QList<RadioStation> sortedStations READ sortedStations NOTIFY stationsChanged)
+    Q_PROPERTY(bool canSaveCurrentSong READ canSaveCurrentSong NOTIFY currentSongChanged)
+    Q_PROPERTY(bool isCurrentSongSaved READ isCurrentSongSaved NOTIFY currentSongChanged)
     Q_PROPERTY(AudioStudioController *studio READ studio CONSTANT)
+    Q_PROPERTY(AmbienceMixer *ambience READ ambience CONSTANT)
+    Q_PROPERTY(RadioRecorder *recorder READ recorder CONSTANT)
 
 public:
     // Health records by station identity key (text::stationKey).
@@ -92,6 +101,9 @@ public:
     static inline const QString alarmDefaultsKey = QStringLiteral("quillbrassaAlarm");
     static constexpr double defaultVolume = 0.78;
     static inline const QString stationSaveFailedText = QStringLiteral("Kunne ikke lagre radiokanalene.");
+    static inline const QString podcastCountry = QStringLiteral("NO");
+    static constexpr int podcastSearchLimit = 24;
+    static constexpr int podcastEpisodeLimit = 40;
 
     // Loads the library, the other collections and the alarm; never fails (a broken file or record falls back to
     // its start value) and plays nothing.
@@ -100,6 +112,9 @@ public:
 
     const Environment &environment() const { return m_environment; }
     AudioStudioController *studio() const { return m_studio; }
+    AmbienceMixer *ambience() const { return m_ambience; }
+    RadioRecorder *recorder() const { return m_recorder; }
+    const PodcastSearchClient &podcastClient() const { return m_podcastClient; }
 
     const QList<RadioStation> &stations() const { return m_stations; }
     const QList<HistoryEntry> &history() const { return m_history; }
@@ -156,6 +171,10 @@ public:
     // The record kept for the station, or the record of a station never checked (which is not stored).
     Q_INVOKABLE StationHealthRecord health(const RadioStation &station) const;
     Q_INVOKABLE bool isSubscribed(const PodcastShow &show) const;
+    // A station plays and its live title names a song (a title of blanks counts).
+    bool canSaveCurrentSong() const;
+    // A saved song has the live song's key (artist and title, lower-cased and trimmed).
+    bool isCurrentSongSaved() const;
 
     // Appends a playable station that is not saved yet, then saves the library.
     Q_INVOKABLE void add(const RadioStation &station);
@@ -167,6 +186,22 @@ public:
     Q_INVOKABLE void clearHistory();
     // Appends the show unless it is subscribed already, then saves the subscriptions.
     Q_INVOKABLE void subscribe(const PodcastShow &show);
+    // Removes every subscribed show with the same feed identity, then saves (also when none matched). The open
+    // episode list and a playing episode stay as they are.
+    Q_INVOKABLE void unsubscribe(const PodcastShow &show);
+
+    // Saves the live song at the top of the saved songs, or removes the first saved song with its key; then saves.
+    // Nothing without a station or a live song title.
+    Q_INVOKABLE void toggleSaveCurrentSong();
+    // Removes every saved song with the track's id, then saves (also when none matched).
+    Q_INVOKABLE void removeDiscovered(const DiscoveredTrack &track);
+
+    // Searches the podcast catalogue. Only the latest search publishes its results, notice and the end of
+    // `searchingPodcasts`; the old results stay until then.
+    Q_INVOKABLE void searchPodcasts(const QString &query);
+    // Opens the show's episode list at once and loads its feed. The feed's episodes, notice and the end of
+    // `loadingEpisodes` are published only while this is the latest show opened and it is still selected.
+    Q_INVOKABLE void openPodcast(const PodcastShow &show);
 
 Q_SIGNALS:
     void stationsChanged();
@@ -204,6 +239,8 @@ Q_SIGNALS:
     void currentEpisodeChanged();
     void episodeElapsedChanged();
     void episodeDurationChanged();
+    // canSaveCurrentSong or isCurrentSongSaved may have changed.
+    void currentSongChanged();
 
 private:
     // Start-up, one step each, in this order.
@@ -223,6 +260,9 @@ private:
     void persistDiscovery();
     void persistHealth();
     void persistAlarm();
+
+    static QCoro::Task<> runPodcastSearch(QPointer<RadioStore> store, QString query, quint64 generation);
+    static QCoro::Task<> loadEpisodes(QPointer<RadioStore> store, PodcastShow show, quint64 generation);
 
     template<typename T, typename Signal> void publish(T &member, T value, Signal changed)
     {
@@ -308,6 +348,8 @@ private:
 
     Environment m_environment;
     AudioStudioController *m_studio = nullptr;
+    AmbienceMixer *m_ambience = nullptr;
+    RadioRecorder *m_recorder = nullptr;
 
     QList<RadioStation> m_stations;
     QList<HistoryEntry> m_history;
@@ -353,5 +395,13 @@ private:
     JsonStateFile m_healthStorage;
 
     QHash<QString, double> m_episodePositions;
+
+    PodcastSearchClient m_podcastClient;
+    quint64 m_podcastSearchGeneration = 0; // the latest search; older ones publish nothing
+    quint64 m_episodesGeneration = 0; // the latest show opened
+
     mutable std::optional<QList<RadioStation>> m_sortedStations; // cache, dropped with every library change
+
+    // Tests set the station and live title that the player's road would otherwise publish.
+    friend struct RadioStoreTestAccess;
 };

@@ -1,5 +1,6 @@
 #include "engine/TextUtil.h"
 
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 namespace text {
@@ -13,6 +14,15 @@ qsizetype graphemeCount(const QString &text)
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
+}
+
+QString decodeUtf8OrLatin1(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return decoded;
+    return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
 } // namespace text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace text {
@@ -12,5 +13,8 @@ inline QString stationKey(const QString &streamURL)
 {
     return streamURL.trimmed().toLower();
 }
+
+// Bytes of unknown encoding as text: UTF-8 when they are valid UTF-8, else Latin-1 (every byte a character).
+QString decodeUtf8OrLatin1(QByteArrayView bytes);
 
 } // namespace text

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The app's own pictures, loops, sounds and fonts, laid out as one folder: "resources" beside the executable in a
-// build tree, "share/quillbrassa" beside the installed executable's folder.
+// Pictures, loops and sounds shipped with the app, looked up by name and extension. They lie under
+// <folder of the executable>/resources in a build, and under <prefix>/share/quillbrassa once installed.
 namespace resourceBundle {
 
-// The bundle's folder; empty when neither place exists.
-QString folder();
+// The file's path, or empty when no such resource exists.
+QString path(const QString &name, const QString &extension);
 
-// A file of the bundle by its path inside it, for example "fonts/Inter-Regular.otf"; empty when there is no bundle.
-QString path(const QString &relative);
+// The first folder of one kind of resource (for example "fonts"), or empty when no root has one.
+QString folder(const QString &kind);
+
+// Replaces the folders searched (tests); an empty list puts the default ones back.
+void setSearchRoots(const QStringList &roots);
 
 } // namespace resourceBundle

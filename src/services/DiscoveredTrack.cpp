@@ -1,6 +1,104 @@
 #include "services/DiscoveredTrack.h"
 
 #include "engine/JsonSupport.h"
+#include "engine/QueryURL.h"
+#include "engine/TextUtil.h"
+#include "platform/Workspace.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct ServiceRow
+{
+    StreamingService service;
+    const char *searchPage; // the encoded search text is appended
+    const char *appScheme; // nullptr: no desktop application
+};
+
+// In case order, so a case indexes its row.
+constexpr std::array<ServiceRow, 4> services {{
+    {StreamingService::spotify, "https://open.spotify.com/search/", "spotify"},
+    {StreamingService::appleMusic, "https://music.apple.com/search?term=", "music"},
+    {StreamingService::tidal, "https://listen.tidal.com/search?q=", "tidal"},
+    {StreamingService::youtubeMusic, "https://music.youtube.com/search?q=", nullptr},
+}};
+
+const ServiceRow &rowOf(StreamingService service)
+{
+    return services.at(std::size_t(service));
+}
+
+// Texts from streams carry any Unicode blank, so the patterns match white space and word edges by Unicode rules.
+QRegularExpression pattern(const char *text, QRegularExpression::PatternOptions options = {})
+{
+    return QRegularExpression(QString::fromLatin1(text), options | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+} // namespace
+
+QString DiscoveredTrack::searchQuery() const
+{
+    QStringList parts;
+    for (const QString *part : {&artist, &title}) {
+        if (!part->trimmed().isEmpty())
+            parts.append(*part);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString DiscoveredTrack::cleanedSearchQuery() const
+{
+    // A station's own prefix, as in "P3 Hit: Song Name", is dropped when it is short.
+    constexpr qsizetype longestPrefix = 32;
+    static const QRegularExpression bracketed = pattern(R"(\s*[\(\[].*?[\)\]])");
+    static const QRegularExpression featuring
+        = pattern(R"(\b(feat\.?|ft\.?)\b.*$)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blanks = pattern(R"(\s+)");
+
+    QString text = searchQuery();
+    if (const qsizetype colon = text.indexOf(QLatin1String(": ")); colon >= 0) {
+        const QString rest = text.mid(colon + 2).trimmed();
+        if (!rest.isEmpty() && text::graphemeCount(text.left(colon)) <= longestPrefix)
+            text = rest;
+    }
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    text.remove(bracketed);
+    text.remove(featuring);
+    text.replace(blanks, QStringLiteral(" "));
+    return text.trimmed();
+}
+
+QString DiscoveredTrack::songKey(const QString &artist, const QString &title)
+{
+    return artist.toLower().trimmed() + QLatin1String("::") + title.toLower().trimmed();
+}
+
+std::optional<QUrl> DiscoveredTrack::streamingURL(StreamingService service) const
+{
+    const QString encoded = net::encodeComponent(searchQuery());
+    if (encoded.isEmpty())
+        return std::nullopt;
+    return net::encodedURL(QString::fromLatin1(rowOf(service).searchPage) + encoded);
+}
+
+namespace streamingService {
+
+std::optional<QString> appScheme(StreamingService service)
+{
+    const char *scheme = rowOf(service).appScheme;
+    if (!scheme)
+        return std::nullopt;
+    return QString::fromLatin1(scheme);
+}
+
+bool isNativeAppInstalled(StreamingService service)
+{
+    const auto scheme = appScheme(service);
+    return scheme && !Workspace::shared().defaultHandlerForScheme(*scheme).isEmpty();
+}
+
+} // namespace streamingService
 
 QJsonObject DiscoveredTrack::toJson() const
 {

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <optional>
+
+enum class StreamingService;
 
 // A song the listener saved while it was on the air.
 struct DiscoveredTrack
@@ -20,6 +23,7 @@ struct DiscoveredTrack
     Q_PROPERTY(QString stationName MEMBER stationName)
     Q_PROPERTY(QString artworkURL READ artworkURLText)
     Q_PROPERTY(QDateTime savedAt MEMBER savedAt)
+    Q_PROPERTY(QString searchQuery READ searchQuery)
 
 public:
     QUuid id = QUuid::createUuid();
@@ -32,6 +36,17 @@ public:
     bool operator==(const DiscoveredTrack &) const = default;
 
     QString artworkURLText() const { return artworkURL.value_or(QString()); }
+
+    // Artist and title, each kept when it is not blank, joined by a blank.
+    QString searchQuery() const;
+    // The search text without a station's "Prefix: ", bracketed parts, featured artists, commas and runs of blanks.
+    QString cleanedSearchQuery() const;
+    // Identifies a song by its texts: lower-cased and trimmed artist, "::", title.
+    QString normalizedKey() const { return songKey(artist, title); }
+    static QString songKey(const QString &artist, const QString &title);
+
+    // The service's web search page for `searchQuery`; nothing when the text is blank.
+    std::optional<QUrl> streamingURL(StreamingService service) const;
 
     QJsonObject toJson() const;
     // Every key but "artworkURL" is required; a value of the wrong type fails the record.
@@ -51,6 +66,17 @@ template<> struct RawValueTable<StreamingService>
         {StreamingService::youtubeMusic, "YouTube Music"},
     }};
 };
+
+namespace streamingService {
+
+// The scheme of the service's desktop application ("spotify", "music", "tidal"); nothing for YouTube Music.
+std::optional<QString> appScheme(StreamingService service);
+
+// Whether the desktop names an application for the service's scheme. Asks the desktop each time (a short
+// process run), so a view calls it once per click, on the main thread.
+bool isNativeAppInstalled(StreamingService service);
+
+} // namespace streamingService
 
 Q_DECLARE_METATYPE(DiscoveredTrack)
 Q_DECLARE_METATYPE(StreamingService)

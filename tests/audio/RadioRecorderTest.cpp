@@ -1,5 +1,6 @@
 #include "audio/RadioRecorder.h"
 #include "platform/Workspace.h"
+#include "support/FakeWorkspace.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
@@ -38,7 +39,7 @@ protected:
     testsupport::TempXdg xdg;
     TestHttpServer server;
     QString folder = xdg.musicDir() + QStringLiteral("/Quillbrassa Recordings");
-    RadioRecorder recorder{folder};
+    RadioRecorder recorder {folder};
 
     QStringList recordings() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
@@ -118,8 +119,8 @@ TEST_F(RadioRecorderTest, ANameTakenWithinTheSameSecondGetsANumber)
     bool numbered = false;
     // The name carries the time to the second; try again if the clock ticks between the two steps.
     for (int attempt = 0; attempt < 5 && !numbered; ++attempt) {
-        const QString taken = RadioRecorder::makeFilename(QStringLiteral("Radio X/Y"), QStringLiteral("A: B?"),
-                                                          QStringLiteral("mp3"));
+        const QString taken
+            = RadioRecorder::makeFilename(QStringLiteral("Radio X/Y"), QStringLiteral("A: B?"), QStringLiteral("mp3"));
         QFile earlier(QDir(folder).filePath(taken));
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
@@ -138,7 +139,7 @@ TEST_F(RadioRecorderTest, APlaylistAddressRecordsTheStreamItNames)
     const QByteArray served = audioBytes(5000);
     server.route(QStringLiteral("/stream.aac"), Response::ok(served, "audio/aac"));
     server.route(QStringLiteral("/listen.pls"),
-                 Response::ok("[playlist]\nFile1=" + server.url(QStringLiteral("/stream.aac")).toEncoded() + "\n"));
+        Response::ok("[playlist]\nFile1=" + server.url(QStringLiteral("/stream.aac")).toEncoded() + "\n"));
     recorder.start(server.url(QStringLiteral("/listen.pls")), QStringLiteral("Playlist FM"), QString(), QString());
     EXPECT_TRUE(recorder.isRecording());
     ASSERT_TRUE(waitFor([&] { return !recorder.isRecording(); }, 10000));
@@ -150,7 +151,7 @@ TEST_F(RadioRecorderTest, APlaylistAddressRecordsTheStreamItNames)
 TEST_F(RadioRecorderTest, AWriteErrorStopsTheRecordingWithTheErrorText)
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{65536, 65536};
+    const rlimit limit {65536, 65536};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     Response big = Response::ok(audioBytes(400000), "audio/mpeg");
     big.chunkSize = 16384;
@@ -186,74 +187,64 @@ TEST_F(RadioRecorderTest, ToggleNeedsAPlayableStation)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
-struct FakeWorkspace : Workspace
-{
-    QList<QUrl> opened;
-    QStringList revealed;
-    bool openURL(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    bool revealFile(const QString &path) override
-    {
-        revealed.append(path);
-        return true;
-    }
-    QString defaultHandlerForScheme(const QString &) override { return {}; }
-};
-
 TEST_F(RadioRecorderTest, RevealShowsTheLastRecordingOrElseTheFolder)
 {
-    FakeWorkspace workspace;
-    Workspace::setShared(&workspace);
+    testsupport::FakeWorkspace workspace;
     recorder.revealRecordingsInFinder();
-    EXPECT_EQ(workspace.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    EXPECT_EQ(workspace.opened, QList<QUrl> {QUrl::fromLocalFile(folder)});
     EXPECT_TRUE(QFileInfo(folder).isDir());
 
     server.route(QStringLiteral("/ok"), Response::ok("bytes", "audio/mpeg"));
     recordUntilDone(QStringLiteral("/ok"));
     recorder.revealRecordingsInFinder();
-    EXPECT_EQ(workspace.revealed, QStringList{recorder.lastSavedURL().toLocalFile()});
+    EXPECT_EQ(workspace.revealed, QStringList {recorder.lastSavedURL().toLocalFile()});
 
     QFile::remove(recorder.lastSavedURL().toLocalFile());
     recorder.revealRecordingsInFinder();
     EXPECT_EQ(workspace.opened.size(), 2);
-    Workspace::setShared(nullptr);
 }
 
 TEST(RadioRecorderNames, FileNamesAndExtensions)
 {
-    const QString name = RadioRecorder::makeFilename(QStringLiteral("Radio X/Y"), QStringLiteral("A: B?"),
-                                                     QStringLiteral("mp3"));
+    const QString name
+        = RadioRecorder::makeFilename(QStringLiteral("Radio X/Y"), QStringLiteral("A: B?"), QStringLiteral("mp3"));
     EXPECT_TRUE(name.startsWith(QStringLiteral("Radio X-Y \u2014 A- B- (")));
     EXPECT_TRUE(name.endsWith(QStringLiteral(").mp3")));
     EXPECT_EQ(name.size(), QStringLiteral("Radio X-Y \u2014 A- B- (yyyy-MM-dd HH-mm-ss).mp3").size());
 
-    const QString blank = RadioRecorder::makeFilename(QStringLiteral("FM"), QStringLiteral("   "), QStringLiteral("aac"));
+    const QString blank
+        = RadioRecorder::makeFilename(QStringLiteral("FM"), QStringLiteral("   "), QStringLiteral("aac"));
     EXPECT_FALSE(blank.contains(QStringLiteral("\u2014")));
     EXPECT_TRUE(blank.startsWith(QStringLiteral("FM (")));
     EXPECT_EQ(RadioRecorder::makeFilename(QStringLiteral("a//b"), QString(), QStringLiteral("mp3")).left(4),
-              QStringLiteral("a--b"));
+        QStringLiteral("a--b"));
 
-    const QString longName = RadioRecorder::makeFilename(QString(200, QLatin1Char('n')), QString(), QStringLiteral("ogg"));
+    const QString longName
+        = RadioRecorder::makeFilename(QString(200, QLatin1Char('n')), QString(), QStringLiteral("ogg"));
     EXPECT_EQ(longName, QString(110, QLatin1Char('n')) + QStringLiteral(".ogg"));
     const QString emoji = QString(60, QChar(0x00E5)) + QStringLiteral("\U0001F3B8").repeated(60);
     const QString cut = RadioRecorder::makeFilename(emoji, QString(), QStringLiteral("mp3"));
     EXPECT_EQ(cut, QString(60, QChar(0x00E5)) + QStringLiteral("\U0001F3B8").repeated(50) + QStringLiteral(".mp3"));
 
-    const struct {
+    const struct
+    {
         const char *codec;
         const char *url;
         const char *ext;
     } cases[] = {
-        {"AAC+", "http://x/live", "aac"},   {"MP3", "http://x/live", "mp3"},   {"OGG", "http://x/live", "ogg"},
-        {"Opus", "http://x/live", "ogg"},   {"", "http://x/a.flac", "flac"},   {"FLAC", "http://x/a.aac", "aac"},
-        {"MPEG", "http://x/live", "mp3"},   {"", "http://x/list.pls", "mp3"},  {"", "http://x/a.OGG?q=1", "ogg"},
+        {"AAC+", "http://x/live", "aac"},
+        {"MP3", "http://x/live", "mp3"},
+        {"OGG", "http://x/live", "ogg"},
+        {"Opus", "http://x/live", "ogg"},
+        {"", "http://x/a.flac", "flac"},
+        {"FLAC", "http://x/a.aac", "aac"},
+        {"MPEG", "http://x/live", "mp3"},
+        {"", "http://x/list.pls", "mp3"},
+        {"", "http://x/a.OGG?q=1", "ogg"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RadioRecorder::fileExtension(QString::fromUtf8(c.codec), QUrl(QString::fromUtf8(c.url))),
-                  QString::fromUtf8(c.ext))
+            QString::fromUtf8(c.ext))
             << c.codec << " " << c.url;
 }
 

@@ -335,6 +335,11 @@ private:
                 const qsizetype size = r.chunkSize > 0 ? r.chunkSize : r.body.size();
                 piece = r.body.mid(c.offset, size);
             }
+            if (r.freezeAfterBytes >= 0 && c.offset + piece.size() >= r.freezeAfterBytes) {
+                c.socket->write(piece.left(r.freezeAfterBytes - c.offset));
+                c.bodyDone = true;
+                return;
+            }
             if (r.dropAfterBytes >= 0 && c.offset + piece.size() >= r.dropAfterBytes) {
                 c.socket->write(piece.left(r.dropAfterBytes - c.offset));
                 c.socket->flush();

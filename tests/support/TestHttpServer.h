@@ -46,6 +46,7 @@ public:
         int chunkSize = 0;           // write the body in pieces of this size (0: at once)
         int chunkDelayMs = 0;        // wait between pieces
         qint64 dropAfterBytes = -1;  // close the connection after this many body bytes
+        qint64 freezeAfterBytes = -1; // send nothing more after this many body bytes; the connection stays open
         bool neverAnswer = false;    // accept the request and say nothing until the connection closes
         bool contentLength = true;   // add Content-Length for a fixed body when no header gives one
 

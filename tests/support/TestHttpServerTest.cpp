@@ -83,4 +83,25 @@ TEST(TestHttpServer, DropsTheConnectionAfterTheGivenBytes)
     reply->deleteLater();
 }
 
+TEST(TestHttpServer, FreezesTheBodyWithTheConnectionOpen)
+{
+    TestHttpServer server;
+    TestHttpServer::Response response;
+    response.source = [](qint64) { return QByteArray(100, 'x'); };
+    response.freezeAfterBytes = 250;
+    server.route(QStringLiteral("/freeze"), response);
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(server.url(QStringLiteral("/freeze"))));
+    QByteArray received;
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] { received += reply->readAll(); });
+    ASSERT_TRUE(testsupport::waitFor([&] { return received.size() == 250; }));
+    testsupport::spin(300);
+    EXPECT_EQ(received.size(), 250);
+    EXPECT_FALSE(reply->isFinished());
+    EXPECT_EQ(server.openConnections(), 1);
+    reply->abort();
+    reply->deleteLater();
+    EXPECT_TRUE(server.waitForNoConnections());
+}
+
 } // namespace

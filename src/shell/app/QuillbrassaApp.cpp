@@ -25,7 +25,7 @@ QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *par
     , m_radioMenu(*m_store)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    BrassaFonts::load(resourceBundle::path(QStringLiteral("fonts")));
+    BrassaFonts::load(resourceBundle::folder(QStringLiteral("fonts")));
 
     connect(&m_preferences, &ShellPreferences::themeRawChanged, this,
         [this] { m_theme.setPreference(m_preferences.themeRaw()); });

@@ -1,0 +1,487 @@
+#include "audio/StreamAudioEngine.h"
+
+#include "audio/AudioGraph.h"
+#include "audio/IcyMetadata.h"
+#include "audio/PacketDecoder.h"
+#include "audio/StreamAnalysis.h"
+#include "engine/Network.h"
+#include "platform/PulseAudioOutput.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace {
+
+constexpr int startBlocks = 3; // sound starts when the third block is queued
+constexpr std::size_t highWaterBlocks = 32; // about 6 s at 44.1 kHz: beyond it the connection waits
+constexpr qint64 readBufferBytes = 64 * 1024;
+constexpr qsizetype feedSliceBytes = 4096;
+constexpr int tickMs = 16;
+// FFmpeg's parser resyncs over garbage instead of failing, so "not audio" is measured: no frame decoded
+// within this much input or time before sound.
+constexpr qint64 noFrameBytes = 64 * 1024;
+constexpr qint64 noFrameMs = 5000;
+
+using Gains = std::array<float, equalizer::bandCount>;
+
+Gains toGains(const QList<float> &list)
+{
+    Gains gains {};
+    for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), equalizer::bandCount); ++i)
+        gains[std::size_t(i)] = list[i];
+    return gains;
+}
+
+PacketDecoder::Codec hintFor(const QString &contentType)
+{
+    if (contentType.contains(QLatin1String("aac")))
+        return PacketDecoder::Codec::Aac;
+    if (contentType.contains(QLatin1String("mpeg")) || contentType.contains(QLatin1String("mp3")))
+        return PacketDecoder::Codec::Mpeg;
+    return PacketDecoder::Codec::Unknown;
+}
+
+bool handledByOtherPlayer(const QString &contentType)
+{
+    for (const char *kind : {"mpegurl", "ogg", "opus", "flac"}) {
+        if (contentType.contains(QLatin1String(kind)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class StreamAudioEngine::Worker : public QObject
+{
+public:
+    Worker(StreamAudioEngine &engine, AudioOutputFactory factory)
+        : m_engine(engine)
+        , m_factory(std::move(factory))
+    {
+    }
+
+    void startBody(
+        quint64 generation, const QUrl &url, float volume, bool eqEnabled, const Gains &gains, float driveMix);
+    void stopBody();
+    void applyEQ(bool enabled, const Gains &gains, float driveMix);
+    void setVolume(float volume);
+    void shutdown();
+
+private:
+    void onResponse();
+    void onFinished();
+    void process();
+    void feed(QByteArrayView audio);
+    void onPcm(const float *left, const float *right, int frames);
+    bool setUpOutput(int sampleRate);
+    void queueBlock(AudioBlock *block);
+    void endOfInput();
+    void tick();
+    void triggerFallback();
+    void fail(const QString &message);
+    void cancelTransfer();
+    template<typename Call> void deliver(Call call) { m_engine.deliver(m_generation, std::move(call)); }
+
+    StreamAudioEngine &m_engine;
+    AudioOutputFactory m_factory;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    SpectrumAnalyzer m_analyzer;
+    TapBuffer m_tap;
+
+    // Settings, kept across starts.
+    float m_volume = 0.78f;
+    bool m_eqEnabled = true;
+    Gains m_gains {};
+    float m_driveMix = 0.0f;
+
+    // One start.
+    quint64 m_generation = 0;
+    bool m_stopped = true;
+    bool m_startedPlayback = false;
+    bool m_failedOver = false;
+    bool m_done = false; // fallen back or failed: nothing more is processed
+    bool m_responseSeen = false;
+    bool m_transferEnded = false;
+    bool m_inputEnded = false;
+    std::unique_ptr<QObject> m_session; // context of this start's connections: they die with it
+    net::ReplyPtr m_reply;
+    IcyMetadataStripper m_icy;
+    QByteArray m_backlog; // stripped audio bytes waiting for room in the queue
+    qsizetype m_backlogPos = 0;
+    QElapsedTimer m_sinceFirstByte;
+    std::unique_ptr<PacketDecoder> m_decoder;
+    std::unique_ptr<AudioBlockQueue> m_queue;
+    std::unique_ptr<AudioGraph> m_graph;
+    std::unique_ptr<AudioOutput> m_output;
+    AudioBlock *m_filling = nullptr;
+    std::deque<AudioBlock *> m_overflow;
+    int m_blocksQueued = 0;
+    QElapsedTimer m_drainedFor;
+};
+
+void StreamAudioEngine::Worker::startBody(
+    quint64 generation, const QUrl &url, float volume, bool eqEnabled, const Gains &gains, float driveMix)
+{
+    stopBody();
+    m_generation = generation;
+    m_stopped = false;
+    m_startedPlayback = m_failedOver = m_done = false;
+    m_responseSeen = m_transferEnded = m_inputEnded = false;
+    m_blocksQueued = 0;
+    m_volume = volume;
+    m_eqEnabled = eqEnabled;
+    m_gains = gains;
+    m_driveMix = driveMix;
+    m_icy.reset(0);
+
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        triggerFallback();
+        return;
+    }
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request = net::request(url, net::userAgent::stream, timeoutMs);
+    request.setRawHeader("Icy-MetaData", "1");
+    m_session = std::make_unique<QObject>();
+    m_reply.reset(m_network->get(request));
+    m_reply->setReadBufferSize(readBufferBytes);
+    QNetworkReply *reply = m_reply.get();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, m_session.get(), [this] { onResponse(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, m_session.get(), [this] { process(); });
+    QObject::connect(reply, &QNetworkReply::finished, m_session.get(), [this] { onFinished(); });
+    auto *timer = new QTimer(m_session.get());
+    QObject::connect(timer, &QTimer::timeout, m_session.get(), [this] { tick(); });
+    timer->start(tickMs);
+}
+
+void StreamAudioEngine::Worker::stopBody()
+{
+    m_stopped = true;
+    m_session.reset();
+    m_reply.reset();
+    if (m_output)
+        m_output->close(); // no render call after this, so the graph and the queue can go
+    m_output.reset();
+    m_graph.reset();
+    m_overflow.clear();
+    m_filling = nullptr;
+    m_queue.reset();
+    m_decoder.reset();
+    m_backlog.clear();
+    m_backlogPos = 0;
+}
+
+void StreamAudioEngine::Worker::shutdown()
+{
+    stopBody();
+    m_network.reset();
+}
+
+void StreamAudioEngine::Worker::applyEQ(bool enabled, const Gains &gains, float driveMix)
+{
+    m_eqEnabled = enabled;
+    m_gains = gains;
+    m_driveMix = driveMix;
+    if (m_graph)
+        m_graph->setEqualizer(enabled, gains, driveMix);
+}
+
+void StreamAudioEngine::Worker::setVolume(float volume)
+{
+    m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (m_graph)
+        m_graph->setVolume(m_volume);
+}
+
+void StreamAudioEngine::Worker::onResponse()
+{
+    if (m_stopped || m_done || m_responseSeen)
+        return;
+    QNetworkReply *reply = m_reply.get();
+    const int status = net::statusCode(reply);
+    // Redirects that the manager follows report their own headers first.
+    if (status >= 300 && status < 400 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()
+        && !reply->isFinished())
+        return;
+    m_responseSeen = true;
+    const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();
+    if (handledByOtherPlayer(contentType) || status < 200 || status > 299) {
+        triggerFallback();
+        return;
+    }
+    m_icy.reset(parseIcyMetaInt(reply->rawHeader("icy-metaint")));
+    m_decoder = std::make_unique<PacketDecoder>(hintFor(contentType),
+        [this](const float *left, const float *right, int frames) { onPcm(left, right, frames); });
+}
+
+void StreamAudioEngine::Worker::onFinished()
+{
+    if (m_stopped || m_done)
+        return;
+    if (!m_responseSeen)
+        onResponse();
+    if (m_done)
+        return;
+    QNetworkReply *reply = m_reply.get();
+    if (reply->error() == QNetworkReply::NoError) {
+        m_transferEnded = true;
+        process();
+        return;
+    }
+    // Only the transfer time-out aborts here: our own cancels cut the connections first.
+    const QString message = reply->errorString();
+    if (m_startedPlayback)
+        fail(message);
+    else
+        triggerFallback();
+}
+
+void StreamAudioEngine::Worker::process()
+{
+    if (m_stopped || m_done)
+        return;
+    if (!m_responseSeen)
+        onResponse();
+    if (m_done || !m_decoder)
+        return;
+    QNetworkReply *reply = m_reply.get();
+    const auto room = [this] { return !m_queue || m_queue->queued() + m_overflow.size() < highWaterBlocks; };
+    while (!m_done && room()) {
+        if (m_backlogPos >= m_backlog.size()) {
+            m_backlog.clear();
+            m_backlogPos = 0;
+            const QByteArray chunk = reply->read(readBufferBytes);
+            if (chunk.isEmpty())
+                break;
+            m_backlog = m_icy.stripIcyMetadata(chunk, [this](const QString &title) {
+                deliver([title](StreamAudioEngine &engine) {
+                    if (engine.onMetadata)
+                        engine.onMetadata(title);
+                });
+            });
+            continue;
+        }
+        const qsizetype slice = std::min(feedSliceBytes, m_backlog.size() - m_backlogPos);
+        feed(QByteArrayView(m_backlog).sliced(m_backlogPos, slice));
+        m_backlogPos += slice;
+    }
+    if (!m_done && m_transferEnded && !m_inputEnded && m_backlogPos >= m_backlog.size() && reply->bytesAvailable() == 0)
+        endOfInput();
+}
+
+void StreamAudioEngine::Worker::feed(QByteArrayView audio)
+{
+    if (!m_sinceFirstByte.isValid() || m_decoder->bytesFed() == 0)
+        m_sinceFirstByte.start();
+    const auto status
+        = m_decoder->feed(reinterpret_cast<const std::uint8_t *>(audio.data()), std::size_t(audio.size()));
+    if (m_startedPlayback || m_done)
+        return;
+    const bool noFrame = m_decoder->framesDecoded() == 0
+        && (m_decoder->bytesFed() >= noFrameBytes || m_sinceFirstByte.elapsed() >= noFrameMs);
+    if (status == PacketDecoder::Status::Unsupported || noFrame)
+        triggerFallback();
+}
+
+void StreamAudioEngine::Worker::onPcm(const float *left, const float *right, int frames)
+{
+    if (m_done)
+        return;
+    if (!m_graph && !setUpOutput(m_decoder->sampleRate())) {
+        triggerFallback();
+        return;
+    }
+    for (int i = 0; i < frames;) {
+        if (!m_filling)
+            m_filling = m_queue->acquire();
+        const int take = std::min(frames - i, AudioBlock::capacity - m_filling->frames);
+        float *out = m_filling->samples.data() + 2 * m_filling->frames;
+        for (int j = 0; j < take; ++j) {
+            out[2 * j] = left[i + j];
+            out[2 * j + 1] = right[i + j];
+        }
+        m_filling->frames += take;
+        i += take;
+        if (m_filling->frames == AudioBlock::capacity) {
+            AudioBlock *full = std::exchange(m_filling, nullptr);
+            queueBlock(full);
+            if (m_done)
+                return;
+        }
+    }
+}
+
+bool StreamAudioEngine::Worker::setUpOutput(int sampleRate)
+{
+    m_queue = std::make_unique<AudioBlockQueue>();
+    m_graph = std::make_unique<AudioGraph>(sampleRate, *m_queue);
+    m_graph->setEqualizer(m_eqEnabled, m_gains, m_driveMix);
+    m_graph->setVolume(m_volume);
+    m_output = m_factory ? m_factory() : nullptr;
+    AudioGraph *graph = m_graph.get();
+    return m_output && m_output->open({sampleRate, 2}, [graph](float *out, std::size_t frames) {
+        return graph->render(out, frames);
+    });
+}
+
+void StreamAudioEngine::Worker::queueBlock(AudioBlock *block)
+{
+    m_overflow.push_back(block);
+    while (!m_overflow.empty() && m_queue->push(m_overflow.front()))
+        m_overflow.pop_front();
+    ++m_blocksQueued;
+    if (m_startedPlayback || m_blocksQueued < startBlocks)
+        return;
+    if (!m_output->start()) {
+        triggerFallback();
+        return;
+    }
+    m_startedPlayback = true;
+    deliver([](StreamAudioEngine &engine) {
+        if (engine.onPlaying)
+            engine.onPlaying();
+    });
+}
+
+void StreamAudioEngine::Worker::endOfInput()
+{
+    m_inputEnded = true;
+    m_decoder->flush();
+    if (m_filling && m_filling->frames > 0 && !m_done)
+        queueBlock(std::exchange(m_filling, nullptr));
+    // A stream that ends before sound began is one to play another way; after sound, what is queued plays
+    // out first (see tick) and then the owner hears of the end, to reconnect.
+    if (!m_startedPlayback)
+        triggerFallback();
+}
+
+void StreamAudioEngine::Worker::tick()
+{
+    if (m_stopped || !m_queue)
+        return;
+    while (!m_overflow.empty() && m_queue->push(m_overflow.front()))
+        m_overflow.pop_front();
+    if (!m_done && !m_inputEnded)
+        process();
+    if (m_startedPlayback && m_graph->takeTap(m_tap)) {
+        if (const auto frame = m_analyzer.analyze(m_tap.left.data(), m_tap.right.data(), TapBuffer::frames)) {
+            deliver([f = *frame](StreamAudioEngine &engine) {
+                if (engine.onAnalysis)
+                    engine.onAnalysis(QList<float>(f.spectrum.begin(), f.spectrum.end()), f.vuLeft, f.vuRight,
+                        QList<float>(f.waveform.begin(), f.waveform.end()));
+            });
+        }
+    }
+    if (m_done || !m_inputEnded || !m_startedPlayback)
+        return;
+    if (!m_overflow.empty() || !m_graph->idle()) {
+        m_drainedFor.invalidate();
+        return;
+    }
+    if (!m_drainedFor.isValid())
+        m_drainedFor.start();
+    if (m_drainedFor.elapsed() >= qint64(m_output->latencySeconds() * 1000.0))
+        fail(QStringLiteral("The stream ended."));
+}
+
+void StreamAudioEngine::Worker::triggerFallback()
+{
+    if (m_failedOver || m_stopped)
+        return;
+    m_failedOver = true;
+    // The owner plays the stream another way; this connection would only hold a listener slot meanwhile.
+    cancelTransfer();
+    deliver([](StreamAudioEngine &engine) {
+        if (engine.onFallbackNeeded)
+            engine.onFallbackNeeded();
+    });
+}
+
+void StreamAudioEngine::Worker::fail(const QString &message)
+{
+    cancelTransfer();
+    deliver([message](StreamAudioEngine &engine) {
+        if (engine.onFailed)
+            engine.onFailed(message);
+    });
+}
+
+void StreamAudioEngine::Worker::cancelTransfer()
+{
+    m_done = true;
+    if (m_session) {
+        // Keep the tick for the analysis of what still plays; only the connection goes.
+        QObject::disconnect(m_reply.get(), nullptr, m_session.get(), nullptr);
+    }
+    m_reply.reset();
+}
+
+StreamAudioEngine::StreamAudioEngine(AudioOutputFactory outputFactory)
+{
+    if (!outputFactory)
+        outputFactory = PulseAudioOutput::factory();
+    m_worker = new Worker(*this, std::move(outputFactory));
+    m_thread.setObjectName(QStringLiteral("stream-audio"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+StreamAudioEngine::~StreamAudioEngine()
+{
+    ++m_generation;
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->shutdown(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+template<typename Call> void StreamAudioEngine::post(Call call)
+{
+    QMetaObject::invokeMethod(m_worker, std::move(call), Qt::QueuedConnection);
+}
+
+void StreamAudioEngine::deliver(quint64 generation, std::function<void(StreamAudioEngine &)> call)
+{
+    QMetaObject::invokeMethod(
+        &m_mainContext,
+        [this, generation, call = std::move(call)] {
+            if (m_generation.load() == generation)
+                call(*this);
+        },
+        Qt::QueuedConnection);
+}
+
+void StreamAudioEngine::start(const QUrl &url, float volume, bool eqEnabled, const QList<float> &gains, float driveMix)
+{
+    stop();
+    const quint64 generation = ++m_generation;
+    post([this, generation, url, volume, eqEnabled, g = toGains(gains), driveMix] {
+        m_worker->startBody(generation, url, volume, eqEnabled, g, driveMix);
+    });
+}
+
+void StreamAudioEngine::stop()
+{
+    ++m_generation;
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->stopBody(); }, Qt::BlockingQueuedConnection);
+}
+
+void StreamAudioEngine::applyEQ(bool enabled, const QList<float> &gains, float driveMix)
+{
+    post([this, enabled, g = toGains(gains), driveMix] { m_worker->applyEQ(enabled, g, driveMix); });
+}
+
+void StreamAudioEngine::setVolume(float volume)
+{
+    post([this, volume] { m_worker->setVolume(volume); });
+}

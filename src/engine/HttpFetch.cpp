@@ -1,0 +1,45 @@
+#include "engine/HttpFetch.h"
+
+#include "engine/Network.h"
+
+#include <QCoroNetworkReply>
+#include <QTimer>
+
+namespace net {
+
+QCoro::Task<Fetched> fetch(QNetworkRequest request, qint64 bodyLimit, int deadlineMs, const QObject *owner)
+{
+    Fetched result;
+    ReplyPtr reply(sharedManager().get(request));
+    QNetworkReply *raw = reply.get();
+    const QObject guard; // ends the reactions below before the reply is let go
+
+    // Reads what fits; once the limit is reached and more is waiting, the rest is refused.
+    const auto take = [raw, bodyLimit, &result] {
+        if (!raw->isOpen()) // aborted
+            return;
+        const qint64 room = bodyLimit - result.body.size();
+        if (room > 0)
+            result.body += raw->read(room);
+        if (result.body.size() >= bodyLimit && raw->bytesAvailable() > 0) {
+            result.capped = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, &guard, take);
+    if (deadlineMs > 0)
+        QTimer::singleShot(deadlineMs, &guard, [raw] { raw->abort(); });
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, &guard, [raw] { raw->abort(); });
+
+    co_await raw;
+    if (!result.capped)
+        take();
+    result.status = statusCode(raw);
+    result.transportFailure = !result.capped && isTransportFailure(raw);
+    if (raw->error() != QNetworkReply::NoError)
+        result.errorText = raw->errorString();
+    co_return result;
+}
+
+} // namespace net
