@@ -11,6 +11,19 @@ MenuItem {
 
     property bool marked: false
 
+    topPadding: 5
+    bottomPadding: 5
+
+    background: Rectangle {
+        implicitWidth: 220
+        implicitHeight: 28
+        x: 1
+        width: item.width - 2
+        height: item.height
+        radius: 4
+        color: item.down || item.highlighted ? Theme.hoverPanel : "transparent"
+    }
+
     contentItem: RowLayout {
         spacing: 8
 

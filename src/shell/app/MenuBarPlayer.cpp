@@ -57,8 +57,9 @@ void MenuBarPlayer::rebuild()
 {
     m_menu.clear();
     const QStringList lines = m_model.nowPlayingLines();
+    // Plain text lines: an "&" in a station's name is a character, not a mnemonic.
     for (const QString &line : lines)
-        m_menu.addAction(line)->setEnabled(false);
+        m_menu.addAction(QString(line).replace(QLatin1Char('&'), QStringLiteral("&&")))->setEnabled(false);
     if (!lines.isEmpty())
         m_menu.addSeparator();
     m_menu.addAction(m_model.playPauseText(), &m_model, &RadioMenuModel::togglePlay);

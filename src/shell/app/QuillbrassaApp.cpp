@@ -7,6 +7,7 @@
 #include "shell/theme/BrassaFonts.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QQmlEngineExtensionPlugin>
 
@@ -39,11 +40,11 @@ QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *par
     ExistingSingleton<LanguageState>::expose(&m_language);
     ExistingSingleton<RadioMenuModel>::expose(&m_radioMenu);
 
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Quillbrassa/Shell/org.quillbrassa.Quillbrassa.svg")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Qt 6.4 finds modules compiled into resources only with the resource root on the import path.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
-    m_engine->load(QUrl(QString::fromLatin1(mainWindowUrl)));
-    m_delegate.attach(qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0)));
+    openMainWindow();
 
     m_menuBarPlayer = std::make_unique<MenuBarPlayer>(m_radioMenu);
     connect(m_menuBarPlayer.get(), &MenuBarPlayer::showWindowRequested, this, &QuillbrassaApp::showMainWindow);
@@ -58,8 +59,18 @@ QuillbrassaApp::~QuillbrassaApp()
     m_engine.reset();
 }
 
+void QuillbrassaApp::openMainWindow()
+{
+    m_engine->load(QUrl(QString::fromLatin1(mainWindowUrl)));
+    const QList<QObject *> roots = m_engine->rootObjects();
+    m_delegate.attach(roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.last()));
+}
+
 void QuillbrassaApp::showMainWindow()
 {
+    // The window lives for the whole run; should it ever be gone, a new one opens in its place.
+    if (!m_delegate.mainWindow())
+        openMainWindow();
     m_delegate.showMainWindow();
 }
 

@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE static QString shortcutText(const QVariant &shortcut);
 
 private:
+    void openMainWindow();
+
     ShellPreferences m_preferences;
     std::unique_ptr<RadioStore> m_store;
     ThemeState m_theme;
