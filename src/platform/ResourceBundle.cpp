@@ -20,7 +20,7 @@ QStringList searchRoots()
         return overrideRoots();
     const QString appDir = QCoreApplication::applicationDirPath();
     return {appDir + QStringLiteral("/resources"), appDir + QStringLiteral("/../share/quillbrassa"),
-        QStringLiteral(QB_INSTALL_DATADIR)};
+            QStringLiteral(QB_INSTALL_DATADIR)};
 }
 
 } // namespace
@@ -28,8 +28,8 @@ QStringList searchRoots()
 QString path(const QString &name, const QString &extension)
 {
     // Names are flat and unique; the folders only keep kinds apart.
-    static const QStringList kinds {
-        QStringLiteral("ambience"), QStringLiteral("sounds"), QStringLiteral("pictures"), QString()};
+    static const QStringList kinds{QStringLiteral("ambience"), QStringLiteral("sounds"), QStringLiteral("pictures"),
+                                   QString()};
     const QString file = name + QLatin1Char('.') + extension;
     for (const QString &root : searchRoots()) {
         for (const QString &kind : kinds) {
