@@ -64,7 +64,8 @@ bool SingleInstance::activatePrimary()
     QDBusMessage call = QDBusMessage::createMethodCall(
         m_serviceName, objectPath(m_serviceName), applicationInterface, QStringLiteral("Activate"));
     call << QVariantMap();
-    return m_bus.call(call).type() == QDBusMessage::ReplyMessage;
+    // Events keep flowing while it waits, so the answering instance may even live in this process.
+    return m_bus.call(call, QDBus::BlockWithGui).type() == QDBusMessage::ReplyMessage;
 }
 
 QString SingleInstance::objectPath(const QString &serviceName)

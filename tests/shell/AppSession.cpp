@@ -47,6 +47,17 @@ std::unique_ptr<QProcess> AppSession::launch(const QString &lang)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.insert(QStringLiteral("DISPLAY"), display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // libxkbcommon-x11 strndup()s a keymap name that is not NUL-terminated within its length, which is allowed;
+    // ASan's strict string checks report it as an overflow while the xcb platform starts.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty()) {
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
+        // Mesa's GLX driver keeps allocations past exit and is unloaded before LeakSanitizer can name it; under
+        // the sanitizers the window draws with Qt Quick's software renderer instead.
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    }
 
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(env);

@@ -56,6 +56,7 @@ QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *par
 QuillbrassaApp::~QuillbrassaApp()
 {
     m_menuBarPlayer.reset();
+    m_delegate.attach(nullptr);
     m_engine.reset();
 }
 

@@ -26,7 +26,8 @@ void QuillbrassaAppDelegate::showMainWindow()
 
 bool QuillbrassaAppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_mainWindow && event->type() == QEvent::Close) {
+    // The type first: a window being destroyed still sends events, and it is no QQuickWindow any more by then.
+    if (event->type() == QEvent::Close && watched == m_mainWindow) {
         event->ignore();
         m_mainWindow->hide();
         return true;
