@@ -232,3 +232,49 @@ TEST(MainWindow, TheMenuBarPlayerItemTogglesThePlayerAndTheChoiceLasts)
 }
 
 } // namespace
+
+namespace {
+
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+        float(top.greenF() * a + bottom.greenF() * (1 - a)), float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+        && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+TEST(BrassaCard, DrawsItsFillAndAOnePixelEdgeInsideOnTop)
+{
+    ShellWorld world(QStringLiteral("nb_NO.UTF-8"), {{ShellPreferences::themeKey, QStringLiteral("punk")}});
+    QQuickWindow *window = world.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+    QQmlComponent component(qmlEngine(window->contentItem()));
+    component.setData("import Quillbrassa.Theme\n"
+                      "BrassaCard { x: 100; y: 200; width: 200; height: 100; radius: 12; fill: Qt.rgba(1, 0, 0, 0.5) }",
+        QUrl());
+    std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_NE(card, nullptr) << component.errorString().toStdString();
+    card->setParentItem(window->contentItem());
+    const QPoint origin = card->mapToScene(QPointF(0, 0)).toPoint();
+
+    const BrassaPalette &punk = brassaTheme::palette(BrassaTheme::punk);
+    const QColor filled = over(QColor::fromRgbF(1, 0, 0, 0.5), punk.canvasBackground);
+    QImage image;
+    ASSERT_TRUE(waitFor([&] {
+        image = window->grabWindow();
+        return near(image.pixelColor(origin + QPoint(100, 50)), filled);
+    }));
+    EXPECT_TRUE(near(image.pixelColor(origin + QPoint(100, 0)), over(punk.edge, filled)));
+    EXPECT_TRUE(near(image.pixelColor(origin + QPoint(199, 50)), over(punk.edge, filled)));
+    EXPECT_TRUE(near(image.pixelColor(origin + QPoint(100, 1)), filled));
+    EXPECT_TRUE(near(image.pixelColor(origin + QPoint(100, -1)), punk.canvasBackground));
+    // The rounded corner leaves the canvas showing.
+    EXPECT_TRUE(near(image.pixelColor(origin + QPoint(1, 1)), punk.canvasBackground));
+}
+
+} // namespace
