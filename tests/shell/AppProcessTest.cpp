@@ -115,6 +115,11 @@ TEST(App, MenuBarPlayerMenuShowsTheStationAndItsQuitEndsTheProcess)
             "Avslutt Quillbrassa"}));
     EXPECT_FALSE(entries.first().enabled);
 
+    // A left click opens the same menu, as a pop-up of the app's own.
+    ASSERT_EQ(x11.viewableWindowCount(app->processId()), 1);
+    ASSERT_TRUE(testsupport::activateStatusNotifierItem(watcher.connection(), item));
+    EXPECT_TRUE(waitFor([&] { return x11.viewableWindowCount(app->processId()) == 2; }, reactMs));
+
     x11.requestClose(window);
     ASSERT_TRUE(waitFor([&] { return !x11.isViewable(window); }, reactMs));
     ASSERT_TRUE(testsupport::clickStatusNotifierMenuEntry(

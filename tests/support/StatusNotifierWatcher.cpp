@@ -96,6 +96,14 @@ QList<DBusMenuEntry> statusNotifierMenu(const QDBusConnection &bus, const QStrin
     return readEntry(reply.arguments().at(1).value<QDBusArgument>()).children;
 }
 
+bool activateStatusNotifierItem(const QDBusConnection &bus, const QString &service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/StatusNotifierItem"), itemInterface, QStringLiteral("Activate"));
+    call << 10 << 10;
+    return bus.call(call).type() == QDBusMessage::ReplyMessage;
+}
+
 bool clickStatusNotifierMenuEntry(const QDBusConnection &bus, const QString &service, int id)
 {
     const QString path = menuPath(bus, service);

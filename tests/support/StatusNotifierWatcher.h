@@ -57,6 +57,8 @@ struct DBusMenuEntry
 
 // The menu of the StatusNotifierItem that `service` serves, read with GetLayout.
 QList<DBusMenuEntry> statusNotifierMenu(const QDBusConnection &bus, const QString &service);
+// A left click on the item's icon, as a host reports it.
+bool activateStatusNotifierItem(const QDBusConnection &bus, const QString &service);
 // Sends the "clicked" event for a menu entry, as a host does when the user picks it.
 bool clickStatusNotifierMenuEntry(const QDBusConnection &bus, const QString &service, int id);
 

@@ -48,30 +48,43 @@ QByteArray X11Display::property(quint32 window, quint32 property, quint32 type)
     return value;
 }
 
-quint32 X11Display::findWindow(qint64 pid, const QString &title)
+QList<quint32> X11Display::windowsOf(qint64 pid)
 {
+    QList<quint32> windows;
     if (!m_connection)
-        return 0;
+        return windows;
     const quint32 pidAtom = atom("_NET_WM_PID");
-    const quint32 nameAtom = atom("_NET_WM_NAME");
-    const quint32 utf8Atom = atom("UTF8_STRING");
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
     if (!tree)
-        return 0;
-    quint32 found = 0;
+        return windows;
     const xcb_window_t *children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-        const xcb_window_t window = children[i];
-        const QByteArray windowPid = property(window, pidAtom, XCB_ATOM_CARDINAL);
-        if (windowPid.size() != 4 || *reinterpret_cast<const quint32 *>(windowPid.constData()) != quint32(pid))
-            continue;
-        if (property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).isEmpty())
-            continue;
-        if (QString::fromUtf8(property(window, nameAtom, utf8Atom)) == title)
-            found = window;
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        const QByteArray windowPid = property(children[i], pidAtom, XCB_ATOM_CARDINAL);
+        if (windowPid.size() == 4 && *reinterpret_cast<const quint32 *>(windowPid.constData()) == quint32(pid))
+            windows.append(children[i]);
     }
     free(tree);
-    return found;
+    return windows;
+}
+
+quint32 X11Display::findWindow(qint64 pid, const QString &title)
+{
+    const quint32 nameAtom = atom("_NET_WM_NAME");
+    const quint32 utf8Atom = atom("UTF8_STRING");
+    for (quint32 window : windowsOf(pid)) {
+        if (!property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).isEmpty()
+            && QString::fromUtf8(property(window, nameAtom, utf8Atom)) == title)
+            return window;
+    }
+    return 0;
+}
+
+int X11Display::viewableWindowCount(qint64 pid)
+{
+    int count = 0;
+    for (quint32 window : windowsOf(pid))
+        count += isViewable(window) ? 1 : 0;
+    return count;
 }
 
 QSize X11Display::size(quint32 window)
