@@ -25,6 +25,7 @@ RadioStore::Environment RadioStore::Environment::fromProcessEnvironment()
 RadioStore::RadioStore(Environment environment, QObject *parent)
     : QObject(parent)
     , m_environment(std::move(environment))
+    , m_client(m_environment.directoryURLs.isEmpty() ? publicService::directoryMirrors : m_environment.directoryURLs)
     , m_podcastClient(m_environment.catalogueURL)
 {
     // Start-up in sixteen steps, in this order. A step without code belongs to a member the store does not own

@@ -7,15 +7,18 @@
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
 #include "engine/MediaControls.h"
+#include "engine/RadioBrowserClient.h"
 #include "engine/RadioPlaybackState.h"
 #include "engine/RadioPlayer.h"
 #include "engine/RadioStation.h"
 #include "services/ConciergeIntent.h"
+#include "services/ConciergeService.h"
 #include "services/DiscoveredTrack.h"
 #include "services/HiFiFilter.h"
 #include "services/PodcastEpisode.h"
 #include "services/PodcastSearchClient.h"
 #include "services/PodcastShow.h"
+#include "services/StationHealthChecker.h"
 #include "services/StationHealthRecord.h"
 
 #include <QCoroTask>
@@ -28,6 +31,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <array>
 #include <optional>
 
 class ArtworkService;
@@ -119,12 +123,39 @@ public:
     static constexpr double skipForwardSeconds = 30;
     static constexpr double skipBackwardSeconds = 15;
 
+    // Notices of the directory loads, the concierge and the roulette.
+    static inline const QString searchEmptyText = QStringLiteral("Fant ingen radiokanaler for dette søket.");
+    static inline const QString searchFailedText
+        = QStringLiteral("Kunne ikke nå radiokatalogen. Kontroller internettforbindelsen.");
+    static inline const QString popularFailedText = QStringLiteral("Kunne ikke hente populære radiokanaler.");
+    static inline const QString localFailedText = QStringLiteral("Kunne ikke hente lokale norske radiokanaler.");
+    static inline const QString hiFiFailedText = QStringLiteral("Kunne ikke hente Hi-Fi-kanaler.");
+    static inline const QString conciergeEmptyText
+        = QStringLiteral("Conciergen fant ingen eksakte treff. Prøv å formulere søket litt bredere.");
+    static inline const QString conciergeFailedText
+        = QStringLiteral("Kunne ikke kontakte radiokatalogen. Kontroller internettforbindelsen.");
+    static inline const QString rouletteScanningText = QStringLiteral("🎲 Scanner eteren verden rundt …");
+
+    static constexpr int directoryListLimit = 36;
+    static constexpr int rouletteListLimit = 20;
+    static constexpr qint64 slowLatencyMs = 1500;
+
+    struct RouletteCountry
+    {
+        const char *code;
+        const char *name; // Norwegian, as the banner shows it
+    };
+    static const std::array<RouletteCountry, 14> &rouletteCountries();
+    // The two regional-indicator symbols of a two-letter code.
+    static QString flag(const QString &countryCode);
+
     // Loads the library, the other collections and the alarm; never fails (a broken file or record falls back to
     // its start value) and plays nothing.
     explicit RadioStore(Environment environment = {}, QObject *parent = nullptr);
     ~RadioStore() override;
 
     const Environment &environment() const { return m_environment; }
+    const RadioBrowserClient &client() const { return m_client; }
     AudioStudioController *studio() const { return m_studio; }
     AmbienceMixer *ambience() const { return m_ambience; }
     RadioRecorder *recorder() const { return m_recorder; }
@@ -241,6 +272,24 @@ public:
     // `loadingEpisodes` are published only while this is the latest show opened and it is still selected.
     Q_INVOKABLE void openPodcast(const PodcastShow &show);
 
+    // The four directory loads share `searchResults`, `searching` and `searchNotice`. Each may start while
+    // another runs; only the latest one publishes its list and notice and clears `searching`, so a slow earlier
+    // answer never replaces a newer one. An empty country code or tag is left out of the search.
+    Q_INVOKABLE void search(const QString &query, const QString &countryCode = {}, const QString &tag = {});
+    Q_INVOKABLE void loadPopular();
+    Q_INVOKABLE void loadLocal();
+    Q_INVOKABLE void loadHiFiStations(AudioCodecFilter codec);
+    // The directory's name for a codec choice: "FLAC" for all, else the choice upper-cased.
+    static QString directoryCodecName(AudioCodecFilter codec);
+    // Ignores a blank prompt; like the loads, only the latest request publishes.
+    Q_INVOKABLE void askConcierge(const QString &prompt);
+    // Plays a random well-sounding station of a random country, or a random saved one when the directory gives
+    // nothing. Does nothing while a spin runs.
+    Q_INVOKABLE void spinRadioRoulette();
+    // Probes every saved station at once, records and saves the results, then looks up a replacement stream for
+    // each offline station without fallbacks. Does nothing while a sweep runs.
+    Q_INVOKABLE void checkAllStationHealth();
+
 Q_SIGNALS:
     void stationsChanged();
     void historyChanged();
@@ -322,6 +371,19 @@ private:
     void persistHealth();
     void persistAlarm();
 
+    // Finding stations: each flow holds the store weakly and publishes only while its request is the latest.
+    quint64 beginDirectoryLoad();
+    static QCoro::Task<> finishDirectoryLoad(QPointer<RadioStore> self, QCoro::Task<QList<RadioStation>> request,
+        quint64 generation, std::optional<QString> emptyNotice, QString failureNotice);
+    static QCoro::Task<> finishConcierge(
+        QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation);
+    static QCoro::Task<> finishRoulette(
+        QPointer<RadioStore> self, RouletteCountry country, QCoro::Task<QList<RadioStation>> request);
+    void playRouletteStation(const RadioStation &station);
+    static QCoro::Task<> sweepHealth(QPointer<RadioStore> self);
+    void applyProbeResult(const QString &key, const StationHealthChecker::ProbeResult &result);
+    // The offline stations without fallbacks, one lookup at a time over a library that may change meanwhile.
+    static QCoro::Task<> findMissingFallbacks(QPointer<RadioStore> self);
     static QCoro::Task<> runPodcastSearch(QPointer<RadioStore> store, QString query, quint64 generation);
     static QCoro::Task<> loadEpisodes(QPointer<RadioStore> store, PodcastShow show, quint64 generation);
 
@@ -412,7 +474,10 @@ private:
     std::unique_ptr<MediaControls> m_mediaControls;
     ArtworkService *m_ownArtwork = nullptr; // with a catalogue of the environment's
     std::function<void()> m_raiseHandler;
+    RadioBrowserClient m_client;
     AudioStudioController *m_studio = nullptr;
+    quint64 m_directoryGeneration = 0;
+    quint64 m_conciergeGeneration = 0;
     AmbienceMixer *m_ambience = nullptr;
     RadioRecorder *m_recorder = nullptr;
 

@@ -41,6 +41,16 @@ QString path(const QString &name, const QString &extension)
     return {};
 }
 
+QString folder(const QString &kind)
+{
+    for (const QString &root : searchRoots()) {
+        const QFileInfo candidate(QDir(root).filePath(kind));
+        if (candidate.isDir())
+            return candidate.canonicalFilePath();
+    }
+    return {};
+}
+
 void setSearchRoots(const QStringList &roots)
 {
     overrideRoots() = roots;

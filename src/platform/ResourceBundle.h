@@ -10,6 +10,9 @@ namespace resourceBundle {
 // The file's path, or empty when no such resource exists.
 QString path(const QString &name, const QString &extension);
 
+// The first folder of one kind of resource (for example "fonts"), or empty when no root has one.
+QString folder(const QString &kind);
+
 // Replaces the folders searched (tests); an empty list puts the default ones back.
 void setSearchRoots(const QStringList &roots);
 

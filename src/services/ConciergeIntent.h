@@ -19,6 +19,7 @@ struct ConciergeIntent
     Q_PROPERTY(bool preferHiFi MEMBER preferHiFi)
     Q_PROPERTY(QStringList moodTags MEMBER moodTags)
     Q_PROPERTY(QString freeQuery MEMBER freeQuery)
+    Q_PROPERTY(QStringList summaryPills READ summaryPills)
 
 public:
     QString originalPrompt;
@@ -36,6 +37,10 @@ public:
     QString countryCodeText() const { return countryCode.value_or(QString()); }
     QString countryLabelText() const { return countryLabel.value_or(QString()); }
     QString decadeText() const { return decade.value_or(QString()); }
+
+    // The chips that show what was understood: country, genres in title case, decade, the talk and hi-fi wishes;
+    // the free query alone when nothing else was recognised. Mood tags never show.
+    QStringList summaryPills() const;
 };
 
 Q_DECLARE_METATYPE(ConciergeIntent)

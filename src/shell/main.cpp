@@ -1,15 +1,21 @@
+#include "platform/SingleInstance.h"
+#include "shell/app/QuillbrassaApp.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillbrassa"));
     QApplication::setApplicationName(QStringLiteral("Quillbrassa"));
+    QApplication::setDesktopFileName(QStringLiteral("org.quillbrassa.Quillbrassa"));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Quillbrassa"));
-    window.resize(920, 820);
-    window.show();
-    return app.exec();
+    // A second launch only brings the running instance's window forward.
+    SingleInstance instance(QStringLiteral("org.quillbrassa.Quillbrassa"));
+    if (!instance.isPrimary())
+        return instance.activatePrimary() ? 0 : 1;
+
+    QuillbrassaApp app(RadioStore::Environment::fromProcessEnvironment());
+    QObject::connect(&instance, &SingleInstance::activated, &app, &QuillbrassaApp::showMainWindow);
+    return application.exec();
 }

@@ -19,6 +19,44 @@ TEST(AppLanguage, RawValuesAreExact)
         appLanguage::pick(AppLanguage::en, QStringLiteral("Lukk"), QStringLiteral("Close")), QStringLiteral("Close"));
 }
 
+TEST(AppLanguage, SystemDefaultFollowsTheFirstPreferredLanguage)
+{
+    struct Case
+    {
+        QList<std::pair<QString, QString>> variables;
+        AppLanguage expected;
+    };
+    const QList<Case> cases = {
+        {{}, AppLanguage::no},
+        {{{"LANG", "nb_NO.UTF-8"}}, AppLanguage::no},
+        {{{"LANG", "nn_NO.UTF-8"}}, AppLanguage::no},
+        {{{"LANG", "no"}}, AppLanguage::no},
+        {{{"LANG", "NB_NO"}}, AppLanguage::no},
+        {{{"LANG", "en_GB.UTF-8"}}, AppLanguage::en},
+        {{{"LANG", "sv_SE.UTF-8"}}, AppLanguage::en},
+        {{{"LANG", "se_NO.UTF-8"}}, AppLanguage::en},
+        {{{"LANG", "C"}}, AppLanguage::no},
+        {{{"LANG", "C.UTF-8"}}, AppLanguage::no},
+        {{{"LANG", "POSIX"}}, AppLanguage::no},
+        {{{"LANG", ""}}, AppLanguage::no},
+        // The first variable that names a language decides, in the order LANGUAGE, LC_ALL, LC_MESSAGES, LANG.
+        {{{"LANGUAGE", "en_US:nb"}, {"LANG", "nb_NO.UTF-8"}}, AppLanguage::en},
+        {{{"LANGUAGE", ":nn:en"}, {"LANG", "en_GB.UTF-8"}}, AppLanguage::no},
+        {{{"LANGUAGE", ""}, {"LC_ALL", "en_GB.UTF-8"}, {"LANG", "nb_NO.UTF-8"}}, AppLanguage::en},
+        {{{"LC_MESSAGES", "nb_NO.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, AppLanguage::no},
+        {{{"LC_ALL", "C"}, {"LANG", "en_GB.UTF-8"}}, AppLanguage::no},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment environment;
+        QString described;
+        for (const auto &[name, value] : c.variables) {
+            environment.insert(name, value);
+            described += name + QLatin1Char('=') + value + QLatin1Char(' ');
+        }
+        EXPECT_EQ(appLanguage::systemDefault(environment), c.expected) << described.toStdString();
+    }
+}
+
 TEST(BrassaTheme, PreferenceTextsNameAThemeOrFallBackToWalnut)
 {
     QStringList raw;

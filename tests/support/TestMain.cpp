@@ -1,12 +1,20 @@
-#include <QGuiApplication>
 #include <gmock/gmock.h>
 
-// Every test process runs a Qt application object: clients need its event loop, pictures its image plugins.
+#ifdef QB_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+// Every test process runs a Qt application object: clients need its event loop, pictures its image plugins, and
+// the shell's tray and menus a widgets application.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleMock(&argc, argv);
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

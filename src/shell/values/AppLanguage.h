@@ -3,6 +3,7 @@
 #include "engine/RawValues.h"
 
 #include <QMetaType>
+#include <QProcessEnvironment>
 #include <QString>
 
 // The interface language. Texts that exist in both languages are chosen inline with `pick`; the rest are shown in
@@ -21,6 +22,11 @@ namespace appLanguage {
 
 // The language views use where nothing set one.
 inline constexpr AppLanguage fallback = AppLanguage::no;
+
+// The language to take when the listener has chosen none: Norwegian when the first preferred language of the
+// environment (LANGUAGE, else LC_ALL, LC_MESSAGES, LANG) is Norwegian Bokmål, Nynorsk or plain "no", or when none is
+// set ("C" and "POSIX" count as none); English otherwise.
+AppLanguage systemDefault(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 inline QString pick(AppLanguage language, const QString &norwegian, const QString &english)
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/RadioStore.h"
+#include "shell/ExistingSingleton.h"
+
+#include <QtQml/qqml.h>
+
+// The app's one RadioStore as the QML singleton `Store`: views call its commands and read its plain properties.
+// Optional values (std::optional) do not reach QML; a view that needs one reads it through a QML-facing property
+// added next to this type.
+struct StoreSingleton : public ExistingSingleton<RadioStore>
+{
+    Q_GADGET
+    QML_FOREIGN(RadioStore)
+    QML_NAMED_ELEMENT(Store)
+    QML_SINGLETON
+};
