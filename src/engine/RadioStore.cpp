@@ -57,8 +57,8 @@ void RadioStore::createPlayer()
 {
     m_player = new RadioPlayer(m_environment.player, this);
     connect(m_player, &RadioPlayer::episodeEnded, this, &RadioStore::handleEpisodeEnd);
-    if (!m_environment.catalogueURL.isEmpty())
-        m_ownArtwork = new ArtworkService(m_environment.catalogueURL, {}, {}, this);
+    m_artwork = new ArtworkService(
+        publicService::orPublic(m_environment.catalogueURL, publicService::catalogue), {}, {}, this);
 }
 
 void RadioStore::subscribeToPlayer()
@@ -128,11 +128,6 @@ void RadioStore::setRaiseHandler(std::function<void()> handler)
     m_raiseHandler = std::move(handler);
     if (m_mediaControls)
         m_mediaControls->setCanRaise(bool(m_raiseHandler));
-}
-
-ArtworkService &RadioStore::artwork()
-{
-    return m_ownArtwork ? *m_ownArtwork : ArtworkService::shared();
 }
 
 void RadioStore::createStudio()

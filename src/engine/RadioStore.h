@@ -29,9 +29,9 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
-#include <array>
 #include <optional>
 
 class ArtworkService;
@@ -101,8 +101,7 @@ public:
     struct Environment
     {
         QList<QUrl> directoryURLs; // station directory mirrors, in the order they are tried
-        QUrl catalogueURL; // music catalogue (album art, podcasts, track links); set: the store's own album-art
-                           // service, else the shared one
+        QUrl catalogueURL; // music catalogue (album art, podcasts, track links)
         QUrl linksURL; // cross-service track links
         RadioPlayer::Options player; // sound output, system stream player, network watch, reconnect delays
         MediaControls::Factory mediaControls; // empty: MPRIS on the session bus
@@ -343,7 +342,7 @@ private:
     void configureRemoteCommands();
     void linkStudio();
 
-    ArtworkService &artwork();
+    ArtworkService &artwork() { return *m_artwork; }
     // Cancels the pending artwork load (logo, album art or episode art): it publishes nothing when it ends.
     quint64 replaceArtworkTask() { return ++m_artworkGeneration; }
     void showArtwork(QImage image, QUrl source);
@@ -472,7 +471,7 @@ private:
     Environment m_environment;
     RadioPlayer *m_player = nullptr;
     std::unique_ptr<MediaControls> m_mediaControls;
-    ArtworkService *m_ownArtwork = nullptr; // with a catalogue of the environment's
+    ArtworkService *m_artwork = nullptr; // the process's one album-art service, as there is one store
     std::function<void()> m_raiseHandler;
     RadioBrowserClient m_client;
     AudioStudioController *m_studio = nullptr;

@@ -49,7 +49,7 @@ public:
     bool canRaise() const { return m_service->m_canRaise; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Quillbrassa"); }
-    QString desktopEntry() const { return QStringLiteral("quillbrassa"); }
+    QString desktopEntry() const { return QStringLiteral("org.quillbrassa.Quillbrassa"); }
     QStringList supportedUriSchemes() const { return {}; }
     QStringList supportedMimeTypes() const { return {}; }
 
@@ -162,8 +162,12 @@ MediaControls::Factory MprisService::factory(const QString &busAddress)
 template<typename Signal> void MprisService::later(Signal signal)
 {
     QMetaObject::invokeMethod(
-        this, [this, signal] { Q_EMIT(this->*signal)
-                               (); }, Qt::QueuedConnection);
+        this,
+        [this, signal] {
+            Q_EMIT(this->*signal)
+            ();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MprisService::playbackStatus() const

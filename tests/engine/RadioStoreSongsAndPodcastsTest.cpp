@@ -1,5 +1,6 @@
 #include "StateFiles.h"
 #include "StoreAccess.h"
+#include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
@@ -40,13 +41,20 @@ PodcastShow show(const QString &title, const QString &feedURL)
         QStringLiteral("Society")};
 }
 
+// A store that plays a station on a fake system player; its live titles come down the player's road and their
+// covers from a scripted catalogue.
 class StoreSongs : public ::testing::Test
 {
 protected:
-    void onAir(const char *artist, const char *title, std::optional<QString> artworkURL = std::nullopt)
+    StoreSongs() { store.play(radio); }
+    void TearDown() override { world.settle(); }
+
+    // A raw title from the stream, once its cover lookup has ended.
+    void onAir(const QString &rawTitle)
     {
-        RadioStoreTestAccess::onAir(store, radio, artist ? std::optional(QString::fromUtf8(artist)) : std::nullopt,
-            title ? std::optional(QString::fromUtf8(title)) : std::nullopt, std::move(artworkURL));
+        const qsizetype rows = store.history().size();
+        world.latest()->reportMetadata({rawTitle});
+        ASSERT_TRUE(testsupport::waitFor([&] { return store.history().size() > rows; }));
     }
 
     QList<DiscoveredTrack> savedTracks() const
@@ -55,18 +63,21 @@ protected:
     }
 
     testsupport::TempXdg xdg;
-    RadioStore store;
+    testsupport::PlaybackWorld world;
+    RadioStore store {world.environment()};
     const RadioStation radio
-        = statefiles::station(QStringLiteral("Radio Nova"), QStringLiteral("https://nova.example/live"));
+        = statefiles::station(QStringLiteral("Radio Nova"), QStringLiteral("http://127.0.0.1:1/nova.ogg"));
 };
 
 TEST_F(StoreSongs, TheLiveSongIsSavedAtTheTopAndAPressMoreRemovesIt)
 {
     QSignalSpy changes(&store, &RadioStore::currentSongChanged);
-    onAir("Kate Bush", "Running Up That Hill", QStringLiteral("https://art.example/kb.jpg"));
+    onAir(QStringLiteral("Kate Bush - Running Up That Hill"));
     EXPECT_TRUE(store.canSaveCurrentSong());
     EXPECT_FALSE(store.isCurrentSongSaved());
     EXPECT_FALSE(changes.isEmpty());
+    const std::optional<QString> cover = store.currentArtworkURL();
+    ASSERT_TRUE(cover && cover->endsWith(QLatin1String("/600x600bb.png")));
 
     changes.clear();
     store.toggleSaveCurrentSong();
@@ -76,17 +87,19 @@ TEST_F(StoreSongs, TheLiveSongIsSavedAtTheTopAndAPressMoreRemovesIt)
     EXPECT_EQ(saved.artist, QStringLiteral("Kate Bush"));
     EXPECT_EQ(saved.title, QStringLiteral("Running Up That Hill"));
     EXPECT_EQ(saved.stationName, QStringLiteral("Radio Nova"));
-    EXPECT_EQ(saved.artworkURL, QStringLiteral("https://art.example/kb.jpg"));
+    EXPECT_EQ(saved.artworkURL, cover);
     EXPECT_LE(qAbs(saved.savedAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
     EXPECT_TRUE(store.isCurrentSongSaved());
     EXPECT_EQ(savedTracks(), store.discoveredTracks());
 
-    // A later song goes on top; the first one is recognised again whatever the case and outer blanks.
-    onAir(nullptr, "Jingle");
+    // A later song goes on top; the first one is recognised again whatever the case. A song without a cover
+    // saves no address (the station has no logo either).
+    world.catalogue.findNothingFor(QStringLiteral("Jingle"));
+    onAir(QStringLiteral("Jingle"));
     store.toggleSaveCurrentSong();
     EXPECT_EQ(store.discoveredTracks().first().artist, QString()) << "no artist is saved as an empty one";
     EXPECT_EQ(store.discoveredTracks().first().artworkURL, std::nullopt);
-    onAir("KATE BUSH ", "running up that hill");
+    onAir(QStringLiteral("KATE BUSH - running up that hill"));
     EXPECT_TRUE(store.isCurrentSongSaved());
     store.toggleSaveCurrentSong();
     ASSERT_EQ(store.discoveredTracks().size(), 1);
@@ -97,7 +110,8 @@ TEST_F(StoreSongs, TheLiveSongIsSavedAtTheTopAndAPressMoreRemovesIt)
 
 TEST_F(StoreSongs, NothingToSaveWithoutAStationOrATitle)
 {
-    onAir("Artist", " ");
+    // A title of blanks never comes down the road (the player trims); it is put in place to pin the rule.
+    RadioStoreTestAccess::onAir(store, radio, QStringLiteral("Artist"), QStringLiteral(" "));
     EXPECT_TRUE(store.canSaveCurrentSong()) << "a title of blanks is a title";
     for (const auto &[station, title] : {std::pair {true, ""}, {true, nullptr}, {false, "Song"}}) {
         RadioStoreTestAccess::onAir(store, station ? std::optional(radio) : std::nullopt, QStringLiteral("Artist"),
@@ -107,13 +121,23 @@ TEST_F(StoreSongs, NothingToSaveWithoutAStationOrATitle)
         EXPECT_TRUE(store.discoveredTracks().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(statefiles::path(xdg, tracksFile)));
     }
+
+    // An episode's own title is no song to save.
+    PodcastEpisode episode;
+    episode.showTitle = QStringLiteral("Show");
+    episode.title = QStringLiteral("Episode");
+    episode.audioURL = QStringLiteral("http://127.0.0.1:1/episode.mp3");
+    store.playEpisode(episode);
+    world.latest()->reportMetadata({QStringLiteral("Artist - Song")});
+    EXPECT_EQ(store.liveSongTitle(), QStringLiteral("Song"));
+    EXPECT_FALSE(store.canSaveCurrentSong());
 }
 
 TEST_F(StoreSongs, RemoveDiscoveredGoesByIdAndAlwaysSaves)
 {
-    onAir("A", "One");
+    onAir(QStringLiteral("A - One"));
     store.toggleSaveCurrentSong();
-    onAir("B", "Two");
+    onAir(QStringLiteral("B - Two"));
     store.toggleSaveCurrentSong();
     const DiscoveredTrack two = store.discoveredTracks().first();
 
