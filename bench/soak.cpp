@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 
 namespace {
@@ -41,16 +42,23 @@ double residentMiB()
     return 0;
 }
 
+// Bytes handed out by malloc and not freed: what the process really holds, apart from what the allocator keeps.
+double heapInUseMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 // Prints "first <MiB>" after the first minute (half the run when shorter) and "end <MiB> <counts>" at the end.
 void measure(QGuiApplication &app, int seconds, const std::function<QString()> &counts)
 {
     const int firstMs = std::min(60, seconds / 2) * 1000;
     QTimer::singleShot(firstMs, &app, [] {
-        std::printf("first %.2f\n", residentMiB());
+        std::printf("first %.2f %.2f\n", residentMiB(), heapInUseMiB());
         std::fflush(stdout);
     });
     QTimer::singleShot(seconds * 1000, &app, [&app, counts] {
-        std::printf("end %.2f %s\n", residentMiB(), qPrintable(counts()));
+        std::printf("end %.2f %.2f %s\n", residentMiB(), heapInUseMiB(), qPrintable(counts()));
         std::fflush(stdout);
         app.exit(0);
     });
@@ -100,6 +108,8 @@ struct Figures
 {
     std::optional<double> first;
     std::optional<double> end;
+    double firstHeap = 0;
+    double endHeap = 0;
     QString counts;
 };
 
@@ -108,11 +118,13 @@ Figures read(QProcess &process)
     Figures figures;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.value(0) == "first")
+        if (parts.value(0) == "first") {
             figures.first = parts.value(1).toDouble();
-        else if (parts.value(0) == "end") {
+            figures.firstHeap = parts.value(2).toDouble();
+        } else if (parts.value(0) == "end") {
             figures.end = parts.value(1).toDouble();
-            figures.counts = QString::fromUtf8(parts.mid(2).join(' '));
+            figures.endHeap = parts.value(2).toDouble();
+            figures.counts = QString::fromUtf8(parts.mid(3).join(' '));
         }
     }
     return figures;
@@ -153,7 +165,7 @@ int main(int argc, char **argv)
     };
     live.chunkDelayMs = 1000;
     server.route(QStringLiteral("/soak.mp3"), live);
-    testsupport::ScriptedCatalogue catalogue(600);
+    testsupport::ScriptedCatalogue catalogue(600, true);
 
     const QString stream = server.url(QStringLiteral("/soak.mp3")).toString();
     QProcess store;
@@ -176,15 +188,17 @@ int main(int argc, char **argv)
             peer.readAllStandardError().constData());
         return 1;
     }
-    std::printf("%.1f min of a live 64 kbit/s MP3 stream, a new title every 2 s, each with a new 600x600 cover "
+    std::printf("%.1f min of a live 64 kbit/s MP3 stream, a new title every 2 s, each with a new 600x600 JPEG cover "
                 "(%d catalogue searches)\n",
         minutes, catalogue.searches());
-    std::printf("store (decoder, titles, album art, history, MPRIS): RSS %.1f MiB after the first minute, %.1f MiB at "
-                "the end: growth %+.2f MiB (%s)\n",
-        *ours.first, *ours.end, *ours.end - *ours.first, qPrintable(ours.counts));
-    std::printf("bare decoder on the same stream:                   RSS %.1f MiB after the first minute, %.1f MiB at "
-                "the end: growth %+.2f MiB (%s)\n",
-        *bare.first, *bare.end, *bare.end - *bare.first, qPrintable(bare.counts));
+    const auto line = [](const char *who, const Figures &f) {
+        std::printf("%s RSS %.1f MiB after the first minute, %.1f MiB at the end: growth %+.2f MiB; heap in use "
+                    "%.1f -> %.1f MiB (%+.2f) (%s)\n",
+            who, *f.first, *f.end, *f.end - *f.first, f.firstHeap, f.endHeap, f.endHeap - f.firstHeap,
+            qPrintable(f.counts));
+    };
+    line("store (decoder, titles, album art, history, MPRIS):", ours);
+    line("bare decoder on the same stream:                   ", bare);
     std::printf("store growth %+.2f MiB (target <= 5 MB); store growth less the bare decoder's: %+.2f MiB\n",
         *ours.end - *ours.first, (*ours.end - *ours.first) - (*bare.end - *bare.first));
     return 0;

@@ -206,7 +206,10 @@ QCoro::Task<std::optional<QImage>> ArtworkService::loadImage(QUrl url)
     std::optional<Decoded> decoded = decode(*body);
     if (!decoded)
         co_return std::nullopt;
-    forget(m_pictures.insert(key, Picture {*body, decoded->format}, body->size()));
+    // A reply's buffer can be many times larger than its body; the cache's bound counts only the bytes it keeps.
+    QByteArray bytes = *body;
+    bytes.squeeze();
+    forget(m_pictures.insert(key, Picture {std::move(bytes), decoded->format}, body->size()));
     co_return std::move(decoded->image);
 }
 

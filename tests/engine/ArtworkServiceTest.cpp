@@ -291,6 +291,14 @@ TEST_F(ArtworkServiceTest, PictureCacheDropsTheLeastRecentlyUsedPastItsBytes)
     EXPECT_FALSE(service->cachedBytes(urls[1]).has_value());
     load(urls[1]);
     EXPECT_EQ(requestsFor(1), 2);
+
+    // The bound holds for the memory kept, not only the bytes counted: a reply's buffer is far larger than a small
+    // body, and the cache keeps no more than the body.
+    for (int i : {1, 2, 3}) {
+        const std::optional<QByteArray> kept = service->cachedBytes(urls[i]);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_LE(kept->capacity(), kept->size() + 64) << i;
+    }
 }
 
 TEST_F(ArtworkServiceTest, TermCacheDropsTheLeastRecentlyUsedPastItsBytes)

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QThread>
 
 namespace testsupport {
@@ -26,10 +27,30 @@ QByteArray png(const QColor &color, int side)
     return bytes;
 }
 
+QByteArray jpeg(const QColor &color, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(color.rgb()));
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int noise = int(random.bounded(48)) - 24;
+            line[x] = qRgb(qBound(0, color.red() + noise + x / 10, 255), qBound(0, color.green() + noise + y / 10, 255),
+                qBound(0, color.blue() + noise, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 70);
+    return bytes;
+}
+
 } // namespace
 
-ScriptedCatalogue::ScriptedCatalogue(int pictureSide)
+ScriptedCatalogue::ScriptedCatalogue(int pictureSide, bool photos)
     : m_pictureSide(pictureSide)
+    , m_photos(photos)
 {
     m_server.setHandler([this](const TestHttpServer::Request &request) { return answer(request); });
 }
@@ -87,6 +108,8 @@ TestHttpServer::Response ScriptedCatalogue::answer(const TestHttpServer::Request
     const QStringList parts = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() == 3 && parts[0] == QLatin1String("art") && parts[2] == QLatin1String("600x600bb.png")) {
         const QString term = QString::fromUtf8(QByteArray::fromHex(parts[1].toLatin1()));
+        if (m_photos)
+            return TestHttpServer::Response::ok(jpeg(pictureColor(term), m_pictureSide), "image/jpeg");
         return TestHttpServer::Response::ok(png(pictureColor(term), m_pictureSide), "image/png");
     }
     if (parts.size() == 2 && parts[0] == QLatin1String("logo") && parts[1].endsWith(QLatin1String(".png"))) {

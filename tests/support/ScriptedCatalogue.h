@@ -19,7 +19,9 @@ namespace testsupport {
 class ScriptedCatalogue
 {
 public:
-    explicit ScriptedCatalogue(int pictureSide = 32);
+    // `photos`: covers are noisy JPEG pictures, about 80 KB at 600 by 600, as a real cover would be; `shows` then
+    // cannot tell them apart.
+    explicit ScriptedCatalogue(int pictureSide = 32, bool photos = false);
 
     QUrl baseURL() const { return m_server.url(QStringLiteral("/")); }
     QUrl logoURL(const QString &name) const;
@@ -39,6 +41,7 @@ private:
     TestHttpServer::Response answer(const TestHttpServer::Request &request);
 
     int m_pictureSide;
+    bool m_photos;
     mutable std::mutex m_mutex;
     QSet<QString> m_nothing;
     QHash<QString, int> m_late;
