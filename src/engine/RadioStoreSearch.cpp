@@ -183,5 +183,5 @@ QCoro::Task<> RadioStore::finishRoulette(
 
 void RadioStore::playRouletteStation(const RadioStation &station)
 {
-    Q_UNUSED(station);
+    play(station);
 }

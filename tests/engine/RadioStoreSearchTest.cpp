@@ -1,5 +1,6 @@
 #include "StateFiles.h"
 #include "support/DirectoryFixture.h"
+#include "support/PlaybackWorld.h"
 #include "support/RecordPrinters.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
@@ -62,7 +63,7 @@ protected:
     RadioStore &store()
     {
         if (!m_store)
-            m_store = testsupport::storeWithDirectory(directory);
+            m_store = testsupport::storeWithDirectory(directory, world.environment());
         return *m_store;
     }
 
@@ -75,6 +76,7 @@ protected:
     }
 
     TempXdg xdg;
+    testsupport::PlaybackWorld world; // what a spin plays into: no stream leaves the machine
     TestHttpServer directory;
     std::mutex answerMutex;
     std::function<Response(const Request &)> answer = [](const Request &) { return directoryAnswer({}); };
@@ -302,6 +304,14 @@ TEST(RouletteTable, FourteenCountriesWithFlags)
     EXPECT_EQ(RadioStore::flag(QStringLiteral("JM")), QStringLiteral("🇯🇲"));
 }
 
+// Ogg addresses go to the (fake) system player, so a spin's play opens no connection.
+DirectoryRecord oggRecord(const QString &name, qint64 bitrate = 128, const QString &codec = QStringLiteral("MP3"))
+{
+    DirectoryRecord r = record(name, bitrate, codec);
+    r.url.replace(QStringLiteral("/live"), QStringLiteral("/live.ogg"));
+    return r;
+}
+
 TEST_F(StoreWithDirectory, RoulettePlaysAWellSoundingStationOfARandomCountry)
 {
     const struct
@@ -309,12 +319,12 @@ TEST_F(StoreWithDirectory, RoulettePlaysAWellSoundingStationOfARandomCountry)
         QList<DirectoryRecord> answer;
         QStringList possible;
     } cases[] = {
-        {{record(QStringLiteral("Quiet"), 64), record(QStringLiteral("Good"), 128), record(QStringLiteral("Edge"), 95)},
+        {{oggRecord(QStringLiteral("Quiet"), 64), oggRecord(QStringLiteral("Good"), 128), oggRecord(QStringLiteral("Edge"), 95)},
             {"Good"}},
-        {{record(QStringLiteral("Quiet"), 64), record(QStringLiteral("Lossless"), 0, QStringLiteral("flac"))},
+        {{oggRecord(QStringLiteral("Quiet"), 64), oggRecord(QStringLiteral("Lossless"), 0, QStringLiteral("flac"))},
             {"Lossless"}},
         // None sounds well: any of them plays.
-        {{record(QStringLiteral("One"), 64), record(QStringLiteral("Two"), 64)}, {"One", "Two"}},
+        {{oggRecord(QStringLiteral("One"), 64), oggRecord(QStringLiteral("Two"), 64)}, {"One", "Two"}},
     };
     for (const auto &c : cases) {
         answerWith([answer = c.answer](const Request &) { return directoryAnswer(answer); });
@@ -335,19 +345,27 @@ TEST_F(StoreWithDirectory, RoulettePlaysAWellSoundingStationOfARandomCountry)
         for (const QString &name : c.possible)
             matched = matched || store().rouletteBanner() == landedBanner(*country, name);
         EXPECT_TRUE(matched) << store().rouletteBanner()->toStdString();
+        ASSERT_TRUE(store().current());
+        EXPECT_EQ(store().rouletteBanner(), landedBanner(*country, store().current()->name));
+        ASSERT_TRUE(world.latest());
+        ASSERT_TRUE(world.latest()->started);
+        EXPECT_EQ(world.latest()->started->url, store().current()->url());
     }
+    world.settle();
 }
 
 TEST_F(StoreWithDirectory, RouletteFallsBackToASavedStationOrRemovesTheBanner)
 {
     statefiles::write(xdg, QStringLiteral("Stations.json"),
         statefiles::stationsJson(
-            {statefiles::station(QStringLiteral("Only"), QStringLiteral("https://only.example/"))}));
+            {statefiles::station(QStringLiteral("Only"), QStringLiteral("https://only.example/live.ogg"))}));
     for (const bool fails : {true, false}) {
         answerWith([fails](const Request &) { return fails ? Response::status(503) : directoryAnswer({}); });
         store().spinRadioRoulette();
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(store().rouletteBanner(), QStringLiteral("🎲 Tilfeldig stopp: Only")) << fails;
+        ASSERT_TRUE(store().current());
+        EXPECT_EQ(store().current()->name, QStringLiteral("Only"));
     }
 
     store().remove(store().stations().first());
@@ -359,7 +377,7 @@ TEST_F(StoreWithDirectory, RouletteFallsBackToASavedStationOrRemovesTheBanner)
 TEST_F(StoreWithDirectory, ADoubleClickOnTheRouletteSendsOneRequest)
 {
     answerWith([](const Request &) {
-        Response r = directoryAnswer({record(QStringLiteral("Good"))});
+        Response r = directoryAnswer({oggRecord(QStringLiteral("Good"))});
         r.headDelayMs = 200;
         return r;
     });

@@ -63,9 +63,9 @@ inline QUrl baseOf(const TestHttpServer &server)
 }
 
 // A store whose only directory mirror is the given server.
-inline std::unique_ptr<RadioStore> storeWithDirectory(const TestHttpServer &directory)
+inline std::unique_ptr<RadioStore> storeWithDirectory(
+    const TestHttpServer &directory, RadioStore::Environment environment = {})
 {
-    RadioStore::Environment environment;
     environment.directoryURLs = {baseOf(directory)};
     return std::make_unique<RadioStore>(environment);
 }
