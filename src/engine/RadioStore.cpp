@@ -42,8 +42,7 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
     subscribeToPlayer(); // 10. The state, each followed by a now-playing update; 11. the raw live title.
     configureRemoteCommands(); // 12.
     linkStudio(); // 13. The player reads the EQ at decoder start and feeds analysis; 14. EQ changes to the decoder.
-    // 15. The one-second clock.
-    // 16. The sleep inhibitor while the alarm is armed.
+    startClock(); // 15. The one-second clock; 16. the sleep inhibitor while the alarm is armed.
 
     // The save-song button's two values follow the station, the live title and the saved songs.
     for (auto changed : {&RadioStore::currentChanged, &RadioStore::liveArtistChanged, &RadioStore::liveSongTitleChanged,
@@ -223,10 +222,12 @@ void RadioStore::setAlarm(const AlarmConfig &alarm)
 {
     publish(m_alarm, alarm, &RadioStore::alarmChanged);
     persistAlarm();
+    updateSleepAssertion();
 }
 
 void RadioStore::setVolume(double volume)
 {
+    m_alarmRamp.stop(); // the listener's volume wins over the alarm's ramp
     publish(m_volume, volume, &RadioStore::volumeChanged);
     m_player->applyVolume(float(volume));
     if (m_mediaControls)

@@ -7,6 +7,7 @@
 #include "engine/HistoryEntry.h"
 #include "engine/JsonStateFile.h"
 #include "engine/MediaControls.h"
+#include "engine/PowerAssertion.h"
 #include "engine/RadioBrowserClient.h"
 #include "engine/RadioPlaybackState.h"
 #include "engine/RadioPlayer.h"
@@ -27,14 +28,26 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QUrl>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class ArtworkService;
+
+// The store's one-second clock of episode positions, the sleep timer and the alarm.
+struct StoreClockOptions
+{
+    std::function<QDateTime()> now; // empty: the system's local time
+    std::chrono::milliseconds tickInterval {1000}; // 0: no timer; a test calls handleClockTick itself
+    std::chrono::milliseconds alarmRampStep {500};
+    // Keeps the machine awake while the alarm is armed; empty: the desktop's sleep inhibitor.
+    std::function<std::unique_ptr<PowerAssertion>()> powerAssertion;
+};
 
 // The one store of the program: every state a window, the tray player or the desktop's media controls show, the
 // long-lived objects behind them, and the commands the views call. Lives on the main thread for the whole run.
@@ -72,6 +85,7 @@ class RadioStore : public QObject
     Q_PROPERTY(std::optional<QString> problem READ problem WRITE setProblem NOTIFY problemChanged)
     Q_PROPERTY(
         std::optional<qint64> sleepRemainingSeconds READ sleepRemainingSeconds NOTIFY sleepRemainingSecondsChanged)
+    Q_PROPERTY(std::optional<QString> sleepFormatted READ sleepFormatted NOTIFY sleepRemainingSecondsChanged)
     Q_PROPERTY(AlarmConfig alarm READ alarm WRITE setAlarm NOTIFY alarmChanged)
     Q_PROPERTY(QList<PodcastShow> podcasts READ podcasts NOTIFY podcastsChanged)
     Q_PROPERTY(QList<PodcastShow> podcastSearchResults READ podcastSearchResults NOTIFY podcastSearchResultsChanged)
@@ -105,6 +119,7 @@ public:
         QUrl linksURL; // cross-service track links
         RadioPlayer::Options player; // sound output, system stream player, network watch, reconnect delays
         MediaControls::Factory mediaControls; // empty: MPRIS on the session bus
+        StoreClockOptions clock; // the one-second clock, the alarm's ramp and the power assertion
 
         // Reads QUILLBRASSA_DIRECTORY_URLS (comma-separated), QUILLBRASSA_CATALOGUE_URL and QUILLBRASSA_LINKS_URL.
         static Environment fromProcessEnvironment();
@@ -254,6 +269,15 @@ public:
     // "Artist — Title" when both are non-empty, else the title as it is.
     std::optional<QString> liveTitleFormatted() const;
 
+    // Starts, replaces or (below 1 minute) cancels the sleep timer; a fade under way is undone first.
+    Q_INVOKABLE void setSleepTimer(int minutes);
+    // "m:ss" of the sleep time left, minutes not folded into hours; nothing while no timer runs.
+    std::optional<QString> sleepFormatted() const;
+    // One tick of the clock: the episode's position, the sleep countdown and fade, then the alarm. The store's
+    // timer calls it every second; tests call it with the times they choose.
+    void handleClockTick(const QDateTime &now);
+    static inline const QString powerAssertionReason = QStringLiteral("Quillbrassa alarm clock armed");
+
     // Called when the desktop's media controls ask to raise the window (MPRIS Raise); set by the app. Without a
     // handler the controls say the window cannot be raised.
     void setRaiseHandler(std::function<void()> handler);
@@ -370,6 +394,16 @@ private:
     void persistHealth();
     void persistAlarm();
 
+    // The clock, the sleep timer and the alarm.
+    void startClock();
+    QDateTime now() const;
+    void trackEpisodePosition();
+    void runSleepTimer(const QDateTime &now);
+    void checkAlarm(const QDateTime &now);
+    void triggerAlarm();
+    void stepAlarmRamp();
+    void updateSleepAssertion();
+
     // Finding stations: each flow holds the store weakly and publishes only while its request is the latest.
     quint64 beginDirectoryLoad();
     static QCoro::Task<> finishDirectoryLoad(QPointer<RadioStore> self, QCoro::Task<QList<RadioStation>> request,
@@ -470,6 +504,14 @@ private:
 
     Environment m_environment;
     RadioPlayer *m_player = nullptr;
+    QTimer m_clock;
+    std::optional<QDateTime> m_sleepEndDate;
+    std::optional<double> m_sleepOriginalVolume;
+    std::optional<QString> m_lastAlarmTriggerKey;
+    QTimer m_alarmRamp; // ended by a new play or a volume the listener sets
+    int m_alarmRampStep = 0;
+    float m_alarmRampTarget = 0;
+    std::unique_ptr<PowerAssertion> m_powerAssertion;
     std::unique_ptr<MediaControls> m_mediaControls;
     ArtworkService *m_artwork = nullptr; // the process's one album-art service, as there is one store
     std::function<void()> m_raiseHandler;

@@ -26,6 +26,7 @@ void RadioStore::play(const RadioStation &station)
         setProblem(invalidStreamText);
         return;
     }
+    m_alarmRamp.stop(); // a new play ends the alarm's ramp
     // Whatever artwork was on its way belongs to what played before.
     replaceArtworkTask();
     setCurrentEpisode(std::nullopt);
@@ -79,6 +80,7 @@ void RadioStore::playEpisode(const PodcastEpisode &episode)
         setProblem(invalidEpisodeText);
         return;
     }
+    m_alarmRamp.stop();
     replaceArtworkTask();
     setCurrent(std::nullopt);
     setCurrentEpisode(episode);

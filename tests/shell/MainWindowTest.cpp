@@ -3,7 +3,10 @@
 #include "shell/app/MenuBarPlayer.h"
 #include "shell/app/ShellPreferences.h"
 #include "shell/values/BrassaTheme.h"
+#include "support/MediaFiles.h"
+#include "support/NullSink.h"
 #include "support/QtPrinters.h"
+#include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
 #include <QQmlComponent>
@@ -137,6 +140,44 @@ TEST(MainWindow, ShortcutsFireTheirCommandsButSpaceNotWhileTyping)
     field.reset();
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(playPause.count(), 2);
+}
+
+TEST(MainWindow, SpaceTogglesPlaybackOfALoopbackStationButNotWhileTyping)
+{
+    if (!testsupport::NullSink::serverAvailable())
+        GTEST_SKIP() << "no sound server (scripts/services starts one)";
+    testsupport::TestHttpServer server;
+    server.route(QStringLiteral("/live"),
+        testsupport::TestHttpServer::Response::icyStream(testsupport::mp3Tone(4.0), 16000, nullptr));
+    ShellWorld world;
+    RadioStore &store = world.app().store();
+    RadioStation station;
+    station.name = QStringLiteral("Loopback FM");
+    station.streamURL = server.url(QStringLiteral("/live")).toString();
+    store.play(station);
+    ASSERT_TRUE(waitFor([&] { return store.state().kind == RadioPlaybackState::Kind::playing; }, 20000));
+
+    QQuickWindow *window = world.window();
+    ASSERT_TRUE(waitForActive(window));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(store.state().kind, RadioPlaybackState::Kind::paused);
+
+    QQmlComponent component(qmlEngine(window->contentItem()));
+    component.setData("import QtQuick.Controls.Basic\nTextField { width: 200 }", QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
+    field->setParentItem(window->contentItem());
+    field->forceActiveFocus();
+    ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_Space);
+    testsupport::spin(200);
+    EXPECT_EQ(store.state().kind, RadioPlaybackState::Kind::paused);
+
+    field.reset();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(store.state().isActive());
+    EXPECT_EQ(store.current()->name, QStringLiteral("Loopback FM"));
+    ASSERT_TRUE(waitFor([&] { return store.state().kind == RadioPlaybackState::Kind::playing; }, 20000));
 }
 
 TEST(MainWindow, WindowBackgroundIsTheThemesCanvas)

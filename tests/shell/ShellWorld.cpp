@@ -3,6 +3,10 @@
 #include "platform/Preferences.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMetaObject>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -18,7 +22,24 @@ ShellWorld::ShellWorld(const QString &lang, const QList<std::pair<QString, QVari
     qputenv("LANG", lang.toUtf8());
     for (const auto &[key, value] : preferences)
         preferences::setValue(key, value);
+    writeLoopbackLibrary();
     m_app = std::make_unique<QuillbrassaApp>(RadioStore::Environment {});
+}
+
+void ShellWorld::writeLoopbackLibrary()
+{
+    // Shortcuts and the tray play stations; these lead nowhere but stay on this machine (nothing listens there).
+    QJsonArray library;
+    for (const char *name : {"Loopback A", "Loopback B"}) {
+        RadioStation station;
+        station.name = QString::fromLatin1(name);
+        station.streamURL = QStringLiteral("http://127.0.0.1:9/%1.mp3").arg(library.size());
+        library.append(station.toJson());
+    }
+    QDir().mkpath(m_xdg.appDataDir());
+    QFile file(m_xdg.appDataDir() + QStringLiteral("/Stations.json"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(library).toJson());
 }
 
 void ShellWorld::restart()

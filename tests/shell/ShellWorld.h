@@ -28,6 +28,8 @@ public:
     QVariant storedPreference(const QString &key) const;
 
 private:
+    void writeLoopbackLibrary();
+
     testsupport::PrivateBus m_bus;
     testsupport::TempXdg m_xdg;
     std::unique_ptr<QuillbrassaApp> m_app;

@@ -2,6 +2,7 @@
 
 #include "engine/Observe.h"
 #include "platform/ResourceBundle.h"
+#include "services/DirectTrackLinkResolver.h"
 #include "shell/app/MenuBarPlayer.h"
 #include "shell/store/StoreSingleton.h"
 #include "shell/theme/BrassaFonts.h"
@@ -26,6 +27,7 @@ QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *par
     , m_radioMenu(*m_store)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    DirectTrackLinkResolver::configureShared(m_store->environment().catalogueURL, m_store->environment().linksURL);
     BrassaFonts::load(resourceBundle::folder(QStringLiteral("fonts")));
 
     connect(&m_preferences, &ShellPreferences::themeRawChanged, this,
@@ -49,6 +51,7 @@ QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *par
     m_menuBarPlayer = std::make_unique<MenuBarPlayer>(m_radioMenu);
     connect(m_menuBarPlayer.get(), &MenuBarPlayer::showWindowRequested, this, &QuillbrassaApp::showMainWindow);
     connect(m_menuBarPlayer.get(), &MenuBarPlayer::quitRequested, this, &QuillbrassaApp::quit);
+    m_store->setRaiseHandler([this] { showMainWindow(); });
     observe(&m_preferences, &ShellPreferences::showMenuBarPlayer, &ShellPreferences::showMenuBarPlayerChanged,
         m_menuBarPlayer.get(), [this](bool shown) { m_menuBarPlayer->setShown(shown); });
 }

@@ -2,30 +2,6 @@
 
 #include "engine/RadioStore.h"
 
-namespace {
-
-// PENDING: the store's own liveTitleFormatted and sleepFormatted replace these two, and togglePlay and
-// stepStation below call the store's commands of those names. Until then the texts are worked out here and the
-// commands do nothing.
-std::optional<QString> liveTitleFormatted(const RadioStore &store)
-{
-    const std::optional<QString> &artist = store.liveArtist();
-    const std::optional<QString> &title = store.liveSongTitle();
-    if (artist && title && !artist->isEmpty() && !title->isEmpty())
-        return *artist + QStringLiteral(" — ") + *title;
-    return title;
-}
-
-std::optional<QString> sleepFormatted(const RadioStore &store)
-{
-    const std::optional<qint64> &seconds = store.sleepRemainingSeconds();
-    if (!seconds)
-        return std::nullopt;
-    return QString::asprintf("%lld:%02lld", *seconds / 60, *seconds % 60);
-}
-
-} // namespace
-
 RadioMenuModel::RadioMenuModel(RadioStore &store, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -70,17 +46,16 @@ QStringList RadioMenuModel::nowPlayingLines(const std::optional<PodcastEpisode> 
 
 QStringList RadioMenuModel::nowPlayingLines() const
 {
-    return nowPlayingLines(m_store.currentEpisode(), m_store.current(), liveTitleFormatted(m_store),
-        sleepFormatted(m_store), m_store.alarm());
+    return nowPlayingLines(m_store.currentEpisode(), m_store.current(), m_store.liveTitleFormatted(),
+        m_store.sleepFormatted(), m_store.alarm());
 }
 
 void RadioMenuModel::togglePlay()
 {
-    // PENDING: m_store.togglePlay();
+    m_store.togglePlay();
 }
 
 void RadioMenuModel::stepStation(int delta)
 {
-    // PENDING: m_store.stepStation(delta);
-    Q_UNUSED(delta)
+    m_store.stepStation(delta);
 }
