@@ -33,6 +33,20 @@ QObject *actionNamed(QQuickWindow *window, const char *name)
     return menuBar(window)->findChild<QObject *>(QString::fromLatin1(name));
 }
 
+// A text field placed in the window, holding the keyboard focus.
+std::unique_ptr<QQuickItem> focusedTextField(QQuickWindow *window)
+{
+    QQmlComponent component(qmlEngine(window->contentItem()));
+    component.setData("import QtQuick.Controls.Basic\nTextField { width: 200 }", QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
+    if (!field)
+        return field;
+    field->setParentItem(window->contentItem());
+    field->forceActiveFocus();
+    waitFor([&] { return field->hasActiveFocus(); });
+    return field;
+}
+
 QColor backgroundPixel(QQuickWindow *window)
 {
     const QImage image = window->grabWindow();
@@ -125,13 +139,8 @@ TEST(MainWindow, ShortcutsFireTheirCommandsButSpaceNotWhileTyping)
     EXPECT_EQ(previous.count(), 1);
 
     // A text field takes the space as text; the shortcut stays quiet.
-    QQmlComponent component(qmlEngine(window->contentItem()));
-    component.setData("import QtQuick.Controls.Basic\nTextField { width: 200 }", QUrl());
-    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
-    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
-    field->setParentItem(window->contentItem());
-    field->forceActiveFocus();
-    ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    std::unique_ptr<QQuickItem> field = focusedTextField(window);
+    ASSERT_TRUE(field && field->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_A);
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("a "));
@@ -162,13 +171,8 @@ TEST(MainWindow, SpaceTogglesPlaybackOfALoopbackStationButNotWhileTyping)
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(store.state().kind, RadioPlaybackState::Kind::paused);
 
-    QQmlComponent component(qmlEngine(window->contentItem()));
-    component.setData("import QtQuick.Controls.Basic\nTextField { width: 200 }", QUrl());
-    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
-    ASSERT_NE(field, nullptr) << component.errorString().toStdString();
-    field->setParentItem(window->contentItem());
-    field->forceActiveFocus();
-    ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    std::unique_ptr<QQuickItem> field = focusedTextField(window);
+    ASSERT_TRUE(field && field->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_Space);
     testsupport::spin(200);
     EXPECT_EQ(store.state().kind, RadioPlaybackState::Kind::paused);
