@@ -19,9 +19,21 @@ const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
+// D-Bus carries times as signed 64-bit microseconds; a feed's length may be anything, "inf" included.
+constexpr double maxMicroseconds = 9.2e18;
+
+bool fitsMicroseconds(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 && seconds * 1e6 < maxMicroseconds;
+}
+
+// Clamped into what fits; 0 for a time that is not a number.
 qlonglong microseconds(double seconds)
 {
-    return qlonglong(std::llround(seconds * 1e6));
+    const double us = std::round(seconds * 1e6);
+    if (!(us > 0))
+        return 0;
+    return us < maxMicroseconds ? qlonglong(us) : qlonglong(maxMicroseconds);
 }
 
 } // namespace
@@ -200,7 +212,7 @@ QVariantMap MprisService::metadata() const
     map.insert(QStringLiteral("xesam:title"), m_info.title);
     map.insert(QStringLiteral("xesam:artist"), QStringList {m_info.artist});
     map.insert(QStringLiteral("xesam:album"), m_info.album);
-    if (m_info.durationSeconds)
+    if (m_info.durationSeconds && fitsMicroseconds(*m_info.durationSeconds))
         map.insert(QStringLiteral("mpris:length"), microseconds(*m_info.durationSeconds));
     if (m_info.artworkFile)
         map.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(*m_info.artworkFile).toString());

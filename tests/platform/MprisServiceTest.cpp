@@ -6,6 +6,11 @@
 
 #include "platform/MprisService.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +20,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -190,6 +197,58 @@ TEST_F(MprisWithPlayerctl, PlayerctlReadsAndMovesThePositionOfAnEpisode)
         EXPECT_EQ(store->episodePositions().value(episode.id()), step.expected);
     }
     EXPECT_NEAR(playerctl({QStringLiteral("position")}).toDouble(), 72.0, 2.0);
+}
+
+// A feed may give any length, "inf" and 1e30 seconds included; what reaches the bus is a length in whole
+// microseconds that fits, or none, and a position that is never negative.
+TEST(MprisLength, OnlyALengthThatFitsInMicrosecondsIsPublished)
+{
+    testsupport::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    platform::MprisService service(bus.address());
+    ASSERT_TRUE(service.isRegistered());
+    QDBusConnection reader = QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-length-reader"));
+    const auto property = [&](const QString &name) {
+        QDBusMessage get
+            = QDBusMessage::createMethodCall(platform::MprisService::serviceName, platform::MprisService::objectPath,
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.mpris.MediaPlayer2.Player") << name;
+        QDBusPendingCall pending = reader.asyncCall(get);
+        waitFor([&] { return pending.isFinished(); });
+        return pending.reply().arguments().value(0).value<QDBusVariant>().variant();
+    };
+
+    const struct
+    {
+        double duration;
+        std::optional<qlonglong> length;
+    } cases[] = {
+        {600.0, 600000000},
+        {0.25, 250000},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {1e30, std::nullopt},
+        {-5.0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        NowPlayingInfo info;
+        info.hasItem = true;
+        info.trackKey = QStringLiteral("episode");
+        info.title = QStringLiteral("Episode");
+        info.isLiveStream = false;
+        info.elapsedSeconds = 1e30;
+        info.durationSeconds = c.duration;
+        service.publish(info);
+        const QVariantMap metadata = qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")));
+        ASSERT_TRUE(metadata.contains(QStringLiteral("mpris:trackid"))) << c.duration;
+        const QVariant length = metadata.value(QStringLiteral("mpris:length"));
+        EXPECT_EQ(length.isValid(), c.length.has_value()) << c.duration;
+        if (c.length) {
+            EXPECT_EQ(length.toLongLong(), *c.length) << c.duration;
+        }
+        EXPECT_GE(property(QStringLiteral("Position")).toLongLong(), 0) << c.duration;
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("mpris-length-reader"));
 }
 
 TEST(MprisWithoutBus, TheStoreStartsAndPlaysWithoutASessionBus)
