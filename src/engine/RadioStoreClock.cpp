@@ -12,6 +12,7 @@ void RadioStore::startClock()
 {
     connect(&m_clock, &QTimer::timeout, this, [this] { handleClockTick(now()); });
     if (m_environment.clock.tickInterval.count() > 0) {
+        m_clock.setTimerType(Qt::PreciseTimer); // every tick counts: the fifth-second saves and the fade steps
         m_clock.setInterval(m_environment.clock.tickInterval);
         m_clock.start();
     }
