@@ -207,9 +207,9 @@ void StreamAudioEngine::Worker::onResponse()
         return;
     QNetworkReply *reply = m_reply.get();
     const int status = net::statusCode(reply);
-    // Redirects that the manager follows report their own headers first.
-    if (status >= 300 && status < 400 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()
-        && !reply->isFinished())
+    // A redirect reports its own headers first, before the manager follows it; the redirection target is not
+    // set yet then. One it does not follow ends the reply, and is judged then.
+    if (status >= 300 && status < 400 && !reply->isFinished())
         return;
     m_responseSeen = true;
     const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();
