@@ -135,6 +135,7 @@ void StreamAudioEngine::Worker::startBody(
     m_startedPlayback = m_failedOver = m_done = false;
     m_responseSeen = m_transferEnded = m_inputEnded = false;
     m_blocksQueued = 0;
+    m_drainedFor.invalidate(); // still running from the end of an earlier stream
     m_volume = volume;
     m_eqEnabled = eqEnabled;
     m_gains = gains;
