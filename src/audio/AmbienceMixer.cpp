@@ -263,8 +263,10 @@ bool AmbienceMixer::ensureOutput()
 std::size_t AmbienceMixer::render(float *out, std::size_t frames)
 {
     std::memset(out, 0, frames * 2 * sizeof(float));
+    // Sequentially consistent like the retiring side's store and count read: with acquire and release here, a call
+    // that starts after one the retiring side did not count could still read the retired voice.
     for (std::atomic<Voice *> &slot : m_slots) {
-        Voice *voice = slot.load(std::memory_order_acquire);
+        Voice *voice = slot.load(std::memory_order_seq_cst);
         if (!voice)
             continue;
         const std::int16_t *pcm = voice->pcm->samples.data();
@@ -283,6 +285,6 @@ std::size_t AmbienceMixer::render(float *out, std::size_t frames)
         voice->position = at;
         voice->rampGain = target;
     }
-    m_renderCount.fetch_add(1, std::memory_order_release);
+    m_renderCount.fetch_add(1, std::memory_order_seq_cst);
     return frames;
 }

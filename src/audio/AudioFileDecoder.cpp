@@ -107,7 +107,7 @@ private:
     bool makeResampler(const AVFrame *frame)
     {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout input;
+        AVChannelLayout input {}; // zeroed: the copy first frees what its destination holds
         if (av_channel_layout_copy(&input, &frame->ch_layout) < 0)
             return false;
         if (input.order == AV_CHANNEL_ORDER_UNSPEC)

@@ -306,7 +306,7 @@ bool PacketDecoder::prepareResampler(const AVFrame *frame)
     // matrix would lower it by 3 dB.
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, channels == 1 ? 1 : 2);
-    AVChannelLayout inLayout;
+    AVChannelLayout inLayout {}; // zeroed: the copy first frees what its destination holds
     if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0)
         return false;
     const int status = swr_alloc_set_opts2(

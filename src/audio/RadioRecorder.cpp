@@ -31,6 +31,21 @@ QString leftGraphemes(const QString &text, qsizetype n)
     return text.left(end);
 }
 
+// A redirect reports its own status before the manager follows it (the redirection target is not set yet then);
+// one it does not follow ends the reply.
+bool isRedirectOnTheWay(const QNetworkReply *reply)
+{
+    const int status = net::statusCode(reply);
+    return status >= 300 && status <= 399 && !reply->isFinished();
+}
+
+// An HTTP error answer, the redirect that was not followed included.
+bool isErrorAnswer(const QNetworkReply *reply)
+{
+    const int status = net::statusCode(reply);
+    return status != 0 && (status < 200 || status > 299) && !isRedirectOnTheWay(reply);
+}
+
 bool isPlaylist(const QUrl &url)
 {
     const QString ext = QFileInfo(url.path()).suffix().toLower();
@@ -191,8 +206,7 @@ bool RadioRecorder::openAndTransfer(
 
 void RadioRecorder::onHeaders()
 {
-    const int status = net::statusCode(m_reply.get());
-    if (status != 0 && (status < 200 || status > 299))
+    if (m_reply && isErrorAnswer(m_reply.get()))
         fail(false);
 }
 
@@ -200,8 +214,7 @@ void RadioRecorder::onData()
 {
     if (!m_isRecording || !m_file || !m_reply)
         return;
-    const int status = net::statusCode(m_reply.get());
-    if (status != 0 && (status < 200 || status > 299)) {
+    if (isErrorAnswer(m_reply.get())) {
         fail(false);
         return;
     }

@@ -135,6 +135,7 @@ void StreamAudioEngine::Worker::startBody(
     m_startedPlayback = m_failedOver = m_done = false;
     m_responseSeen = m_transferEnded = m_inputEnded = false;
     m_blocksQueued = 0;
+    m_drainedFor.invalidate(); // still running from the end of an earlier stream
     m_volume = volume;
     m_eqEnabled = eqEnabled;
     m_gains = gains;
@@ -207,9 +208,9 @@ void StreamAudioEngine::Worker::onResponse()
         return;
     QNetworkReply *reply = m_reply.get();
     const int status = net::statusCode(reply);
-    // Redirects that the manager follows report their own headers first.
-    if (status >= 300 && status < 400 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid()
-        && !reply->isFinished())
+    // A redirect reports its own headers first, before the manager follows it; the redirection target is not
+    // set yet then. One it does not follow ends the reply, and is judged then.
+    if (status >= 300 && status < 400 && !reply->isFinished())
         return;
     m_responseSeen = true;
     const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();

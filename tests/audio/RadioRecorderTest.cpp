@@ -95,6 +95,26 @@ TEST_F(RadioRecorderTest, AnErrorAnswerIsNotARecording)
     EXPECT_TRUE(recorder.lastSavedURL().isEmpty());
 }
 
+TEST_F(RadioRecorderTest, ARedirectRecordsTheStreamItLeadsToAndALoopIsAnError)
+{
+    const QByteArray served = audioBytes(5000);
+    server.route(QStringLiteral("/real.mp3"), Response::ok(served, "audio/mpeg"));
+    for (const int code : {301, 302, 307}) {
+        Response moved = Response::redirect(code, "/real.mp3");
+        moved.body = "<html>moved</html>";
+        server.route(QStringLiteral("/moved"), moved);
+        recordUntilDone(QStringLiteral("/moved"));
+        EXPECT_EQ(readFile(recorder.lastSavedURL().toLocalFile()), served) << code;
+        EXPECT_EQ(recorder.statusMessage(), QFileInfo(recorder.lastSavedURL().toLocalFile()).fileName()) << code;
+        QFile::remove(recorder.lastSavedURL().toLocalFile());
+    }
+
+    server.route(QStringLiteral("/loop"), Response::redirect(302, "/loop"));
+    recordUntilDone(QStringLiteral("/loop"));
+    EXPECT_TRUE(recordings().isEmpty());
+    EXPECT_EQ(recorder.statusMessage(), RadioRecorder::failedText);
+}
+
 TEST_F(RadioRecorderTest, AnEmptyRecordingIsDeletedAndTheLastKeptOneStays)
 {
     server.route(QStringLiteral("/ok"), Response::ok("some audio", "audio/mpeg"));

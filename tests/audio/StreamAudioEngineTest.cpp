@@ -245,6 +245,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResponseRules,
             }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(StreamEngine, PlaysTheStreamARedirectLeadsTo)
+{
+    TestHttpServer server;
+    server.route(QStringLiteral("/live"),
+        Response::icyStream(Fixtures::get().mp3At44k, 8192, [](qint64) { return QByteArray("Moved On"); }));
+    for (const int code : {301, 302, 307}) {
+        Response moved = Response::redirect(code, "/live");
+        moved.body = "<html>moved</html>";
+        server.route(QStringLiteral("/moved"), moved);
+        StreamAudioEngine engine(CapturingAudioOutput::factory(std::make_shared<CaptureRecord>()));
+        EngineEvents events;
+        events.attach(engine);
+        engine.start(server.url(QStringLiteral("/moved")), 0.5f, true, flatGains, 0);
+        ASSERT_TRUE(waitFor([&] { return events.playing + events.fallbacks > 0 && !events.titles.isEmpty(); }, 15000))
+            << code;
+        EXPECT_EQ(events.playing, 1) << code;
+        EXPECT_EQ(events.fallbacks, 0) << code;
+        EXPECT_EQ(events.titles.value(0), QStringLiteral("Moved On")) << code;
+    }
+}
+
 TEST(StreamEngine, AFallbackCanBeAskedForAgainAfterANewStart)
 {
     TestHttpServer server;
