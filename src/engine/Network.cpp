@@ -32,9 +32,17 @@ QNetworkRequest request(const QUrl &url, const QByteArray &agent, int timeoutMs)
 
 bool isTransportFailure(const QNetworkReply *reply)
 {
-    if (reply->error() == QNetworkReply::NoError)
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
         return false;
-    return statusCode(reply) == 0;
+    if (statusCode(reply) == 0)
+        return true;
+    // A transfer that broke off after the head (dropped, timed out, aborted, garbled) leaves a body that is not
+    // the answer: cut short, and after a dropped connection Qt hands the part that arrived back twice. A redirect
+    // that is not followed is an answer, its 3xx status the result.
+    const bool brokeOff = error < QNetworkReply::TooManyRedirectsError || error == QNetworkReply::UnknownNetworkError
+        || error == QNetworkReply::ProtocolFailure;
+    return brokeOff;
 }
 
 int statusCode(const QNetworkReply *reply)

@@ -25,8 +25,8 @@ QNetworkAccessManager &sharedManager();
 // A GET-style request with a User-Agent and an idle time-out (the time allowed without any data arriving).
 QNetworkRequest request(const QUrl &url, const QByteArray &agent, int timeoutMs);
 
-// True when the request failed on the way (no connection, time-out, abort), as opposed to an HTTP answer with an
-// error status, whose body is still there to read.
+// True when the request failed on the way (no connection, time-out, abort), also after the head arrived, as
+// opposed to an HTTP answer with an error status, whose body is still there to read.
 bool isTransportFailure(const QNetworkReply *reply);
 
 // HTTP status code of the answer, 0 when there was none.

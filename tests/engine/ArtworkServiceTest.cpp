@@ -266,6 +266,23 @@ TEST_F(ArtworkServiceTest, BodiesOverTheCapAreDropped)
     EXPECT_EQ(server.requestCount(QStringLiteral("/x.png")), 0);
 }
 
+TEST_F(ArtworkServiceTest, APictureWhoseTransferBreaksOffIsNoPicture)
+{
+    // A cut JPEG still decodes, grey below the cut; it must be neither shown nor kept.
+    const QByteArray jpeg = picture(300, Qt::darkRed, "JPG");
+    service = makeService(
+        {.bodyBytes = 8 << 20, .pictureCacheBytes = 4 << 20, .termCacheBytes = 1 << 16, .timeoutMs = 500});
+    for (const bool stall : {false, true}) {
+        Response broken = Response::ok(jpeg, "image/jpeg");
+        (stall ? broken.freezeAfterBytes : broken.dropAfterBytes) = jpeg.size() / 2;
+        const QString path = stall ? QStringLiteral("/stalled.jpg") : QStringLiteral("/dropped.jpg");
+        server.route(path, broken);
+        const QUrl url = server.url(path);
+        EXPECT_FALSE(load(url).has_value()) << (stall ? "stalled" : "dropped");
+        EXPECT_FALSE(service->cachedBytes(url).has_value()) << (stall ? "stalled" : "dropped");
+    }
+}
+
 TEST_F(ArtworkServiceTest, PictureCacheDropsTheLeastRecentlyUsedPastItsBytes)
 {
     const QList<QColor> colors = {Qt::red, Qt::green, Qt::blue, Qt::yellow};

@@ -106,11 +106,23 @@ TEST(PlaylistResolution, EndlessBodyIsCutAtTheSizeCap)
     EXPECT_TRUE(server.waitForNoConnections());
 }
 
+TEST(PlaylistResolution, ABodyBrokenOffAfterAnEntryGivesTheAddressBack)
+{
+    TestHttpServer server;
+    const QByteArray body = "#EXTM3U\nhttp://s.example/live\n#EXTINF:-1,More to come\n";
+    Response dropped = Response::ok(body, "audio/x-mpegurl");
+    dropped.dropAfterBytes = body.indexOf("#EXTINF");
+    server.route(QStringLiteral("/dropped.m3u"), dropped);
+    const QUrl url = server.url(QStringLiteral("/dropped.m3u"));
+    EXPECT_EQ(resolve(url), url);
+}
+
 TEST(PlaylistResolution, SlowTrickleEndsAtTheDeadline)
 {
     TestHttpServer server;
     Response trickle;
-    trickle.source = [](qint64) { return QByteArray("#\n"); };
+    // An entry comes first; the deadline gives the address back all the same.
+    trickle.source = [](qint64 offset) { return QByteArray(offset == 0 ? "http://s.example/live\n" : "#\n"); };
     trickle.chunkDelayMs = 200;
     server.route(QStringLiteral("/slow.m3u"), trickle);
     const QUrl url = server.url(QStringLiteral("/slow.m3u"));

@@ -150,6 +150,22 @@ TEST_F(PodcastClient, FeedsAreReadWhateverTheStatus)
     EXPECT_TRUE(gone.value.isEmpty());
 }
 
+TEST_F(PodcastClient, AFeedWhoseTransferBreaksOffIsATransportFailure)
+{
+    QByteArray feed = "<rss><channel>";
+    for (const char *n : {"1", "2", "3", "4"})
+        feed += QByteArray("<item><title>E") + n + "</title><enclosure url=\"https://cdn.example/" + n
+            + ".mp3\"/></item>";
+    feed += "</channel></rss>";
+    Response dropped = Response::ok(feed, "application/rss+xml");
+    dropped.dropAfterBytes = feed.indexOf("<item><title>E3");
+    server.route(QStringLiteral("/dropped.rss"), dropped);
+
+    const PodcastSearchClient::Episodes result = episodes(server.url(QStringLiteral("/dropped.rss")).toString());
+    EXPECT_EQ(result.failure, Failure::transport);
+    EXPECT_TRUE(result.value.isEmpty());
+}
+
 TEST_F(PodcastClient, OnlyWebFeedAddressesAreFetched)
 {
     for (const char *address : {"", "feed.rss", " https://feeds.example/a.rss", "file:///etc/hosts",

@@ -341,9 +341,10 @@ private:
                 return;
             }
             if (r.dropAfterBytes >= 0 && c.offset + piece.size() >= r.dropAfterBytes) {
+                // Done before the flush, whose bytesWritten comes back into pump() at once.
+                c.bodyDone = true;
                 c.socket->write(piece.left(r.dropAfterBytes - c.offset));
                 c.socket->flush();
-                c.bodyDone = true;
                 c.socket->abort();
                 return;
             }

@@ -80,6 +80,7 @@ TEST(TestHttpServer, DropsTheConnectionAfterTheGivenBytes)
     QNetworkReply *reply = manager.get(QNetworkRequest(server.url(QStringLiteral("/drop"))));
     ASSERT_TRUE(testsupport::waitFor([reply] { return reply->isFinished(); }));
     EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    EXPECT_EQ(reply->readAll(), QByteArray(10, 'x')) << "those bytes, once";
     reply->deleteLater();
 }
 
