@@ -33,7 +33,9 @@ public:
     // without time; empty when the text is none of these.
     static QString formatPubDate(
         const QString &text, const QLocale &locale = QLocale(), const QTimeZone &zone = QTimeZone::systemTimeZone());
-    // Seconds from "3723", "62:03" or "1:02:03"; 0 for anything else, and for a negative or undefined result.
+    // Seconds from "3723", "62:03" or "1:02:03", never NaN; 0 for a plain number below 0 and for any other text.
+    // Between colons only the numeric pieces count, two as m:s and three as h:m:s, each taken as written with its
+    // sign: "-1:30" is -30, "1:xx:30" is 90.
     static double parseDuration(const QString &text);
 
 private:
