@@ -167,7 +167,7 @@ void StreamAudioEngine::Worker::stopBody()
 {
     m_stopped = true;
     m_session.reset();
-    m_reply.reset();
+    cancelTransfer();
     if (m_output)
         m_output->close(); // no render call after this, so the graph and the queue can go
     m_output.reset();
@@ -423,6 +423,9 @@ void StreamAudioEngine::Worker::cancelTransfer()
         QObject::disconnect(m_reply.get(), nullptr, m_session.get(), nullptr);
     }
     m_reply.reset();
+    // Following redirects can leave a spare connection to the host open and idle; it would hold a slot too.
+    if (m_network)
+        m_network->clearConnectionCache();
 }
 
 StreamAudioEngine::StreamAudioEngine(AudioOutputFactory outputFactory)

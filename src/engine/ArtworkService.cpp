@@ -228,7 +228,7 @@ QCoro::Task<std::optional<QByteArray>> ArtworkService::get(QUrl url)
         }
     });
     co_await raw;
-    if (overLimit || net::isTransportFailure(raw))
+    if (overLimit || net::isTransportFailure(raw) || net::isCutShort(raw, raw->bytesAvailable()))
         co_return std::nullopt;
     co_return raw->readAll();
 }

@@ -36,7 +36,7 @@ QCoro::Task<Fetched> fetch(QNetworkRequest request, qint64 bodyLimit, int deadli
     if (!result.capped)
         take();
     result.status = statusCode(raw);
-    result.transportFailure = !result.capped && isTransportFailure(raw);
+    result.transportFailure = !result.capped && (isTransportFailure(raw) || isCutShort(raw, result.body.size()));
     if (raw->error() != QNetworkReply::NoError)
         result.errorText = raw->errorString();
     co_return result;

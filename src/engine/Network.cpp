@@ -45,6 +45,15 @@ bool isTransportFailure(const QNetworkReply *reply)
     return brokeOff;
 }
 
+bool isCutShort(const QNetworkReply *reply, qint64 bodyBytes)
+{
+    if (reply->operation() == QNetworkAccessManager::HeadOperation || reply->hasRawHeader("Content-Encoding"))
+        return false;
+    bool ok = false;
+    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && bodyBytes < length;
+}
+
 int statusCode(const QNetworkReply *reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -29,6 +29,11 @@ QNetworkRequest request(const QUrl &url, const QByteArray &agent, int timeoutMs)
 // opposed to an HTTP answer with an error status, whose body is still there to read.
 bool isTransportFailure(const QNetworkReply *reply);
 
+// True when a finished reply delivered fewer body bytes than its Content-Length said. Qt ends a reply whose
+// connection closes mid-body without an error, so a cut answer would otherwise pass for a whole one. A compressed
+// answer's length counts the compressed bytes and is not judged.
+bool isCutShort(const QNetworkReply *reply, qint64 bodyBytes);
+
 // HTTP status code of the answer, 0 when there was none.
 int statusCode(const QNetworkReply *reply);
 

@@ -190,17 +190,25 @@ TEST(AmbienceMixer, IsHeardThroughTheSoundServerAndSilentWhenMuted)
         return s.empty() ? 0.0 : std::sqrt(sum / double(s.size()));
     };
 
-    sink.startRecording();
+    // The sink's level over one-second windows until it is what is wanted; a loaded machine can hold a new
+    // stream back for seconds, and audio already handed to the server still plays out after a mute.
+    const auto levelBecomes = [&](auto wanted) {
+        double level = -1;
+        for (int window = 0; window < 15 && !(level >= 0 && wanted(level)); ++window) {
+            sink.startRecording();
+            testsupport::spin(1000);
+            const std::vector<float> heard = sink.stopRecording();
+            level = heard.size() >= 2 * 4800 ? rms(heard) : -1; // under 0.1 s heard: no reading
+        }
+        return level;
+    };
     m.setRain(0.5);
-    testsupport::spin(3000); // the null sink stalls about a second when a stream starts
-    const double raining = rms(sink.stopRecording());
-    EXPECT_GT(raining, 0.005);
+    EXPECT_GT(levelBecomes([](double level) { return level > 0.005; }), 0.005);
 
     m.setIsMuted(true);
-    testsupport::spin(500);
-    sink.startRecording();
-    testsupport::spin(1500);
-    EXPECT_LT(rms(sink.stopRecording()), 1e-5);
+    const double muted = levelBecomes([](double level) { return level < 1e-5; });
+    EXPECT_GE(muted, 0);
+    EXPECT_LT(muted, 1e-5);
 }
 
 } // namespace

@@ -272,14 +272,19 @@ TEST_F(ArtworkServiceTest, APictureWhoseTransferBreaksOffIsNoPicture)
     const QByteArray jpeg = picture(300, Qt::darkRed, "JPG");
     service = makeService(
         {.bodyBytes = 8 << 20, .pictureCacheBytes = 4 << 20, .termCacheBytes = 1 << 16, .timeoutMs = 500});
-    for (const bool stall : {false, true}) {
-        Response broken = Response::ok(jpeg, "image/jpeg");
-        (stall ? broken.freezeAfterBytes : broken.dropAfterBytes) = jpeg.size() / 2;
-        const QString path = stall ? QStringLiteral("/stalled.jpg") : QStringLiteral("/dropped.jpg");
+    Response dropped = Response::ok(jpeg, "image/jpeg");
+    dropped.dropAfterBytes = jpeg.size() / 2;
+    Response stalled = Response::ok(jpeg, "image/jpeg");
+    stalled.freezeAfterBytes = jpeg.size() / 2;
+    Response closedEarly = Response::ok(jpeg.left(jpeg.size() / 2), "image/jpeg");
+    closedEarly.headers.append({"Content-Length", QByteArray::number(jpeg.size())});
+    for (const auto &[path, broken] : {std::pair {QStringLiteral("/dropped.jpg"), dropped},
+             std::pair {QStringLiteral("/stalled.jpg"), stalled},
+             std::pair {QStringLiteral("/closed.jpg"), closedEarly}}) {
         server.route(path, broken);
         const QUrl url = server.url(path);
-        EXPECT_FALSE(load(url).has_value()) << (stall ? "stalled" : "dropped");
-        EXPECT_FALSE(service->cachedBytes(url).has_value()) << (stall ? "stalled" : "dropped");
+        EXPECT_FALSE(load(url).has_value()) << path.toStdString();
+        EXPECT_FALSE(service->cachedBytes(url).has_value()) << path.toStdString();
     }
 }
 

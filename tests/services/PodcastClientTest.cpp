@@ -157,13 +157,20 @@ TEST_F(PodcastClient, AFeedWhoseTransferBreaksOffIsATransportFailure)
         feed += QByteArray("<item><title>E") + n + "</title><enclosure url=\"https://cdn.example/" + n
             + ".mp3\"/></item>";
     feed += "</channel></rss>";
+    const qsizetype cut = feed.indexOf("<item><title>E3");
     Response dropped = Response::ok(feed, "application/rss+xml");
-    dropped.dropAfterBytes = feed.indexOf("<item><title>E3");
+    dropped.dropAfterBytes = cut;
     server.route(QStringLiteral("/dropped.rss"), dropped);
+    // Closed cleanly before the length it announced.
+    Response closedEarly = Response::ok(feed.left(cut), "application/rss+xml");
+    closedEarly.headers.append({"Content-Length", QByteArray::number(feed.size())});
+    server.route(QStringLiteral("/closed.rss"), closedEarly);
 
-    const PodcastSearchClient::Episodes result = episodes(server.url(QStringLiteral("/dropped.rss")).toString());
-    EXPECT_EQ(result.failure, Failure::transport);
-    EXPECT_TRUE(result.value.isEmpty());
+    for (const QString path : {QStringLiteral("/dropped.rss"), QStringLiteral("/closed.rss")}) {
+        const PodcastSearchClient::Episodes result = episodes(server.url(path).toString());
+        EXPECT_EQ(result.failure, Failure::transport) << path.toStdString();
+        EXPECT_TRUE(result.value.isEmpty()) << path.toStdString();
+    }
 }
 
 TEST_F(PodcastClient, OnlyWebFeedAddressesAreFetched)

@@ -100,7 +100,7 @@ bool isRunning(const QProcess *process)
 
 void signalProcess(QProcess *process, int signal)
 {
-    if (isRunning(process))
+    if (isRunning(process) && process->processId() > 0) // no pid while starting, and kill(0) hits our group
         ::kill(pid_t(process->processId()), signal);
 }
 
@@ -268,9 +268,9 @@ bool IcecastServer::start(int timeoutMs)
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         if (firstStart)
             m_port = pickPort();
-        bool portTaken = false;
-        started = startServerOnce(timeoutMs, &portTaken);
-        if (!portTaken || !firstStart)
+        bool exitedEarly = false;
+        started = startServerOnce(timeoutMs, &exitedEarly);
+        if (!exitedEarly || !firstStart)
             break;
     }
     if (!started)
@@ -283,7 +283,7 @@ bool IcecastServer::start(int timeoutMs)
     return true;
 }
 
-bool IcecastServer::startServerOnce(int timeoutMs, bool *portTaken)
+bool IcecastServer::startServerOnce(int timeoutMs, bool *exitedEarly)
 {
     if (!writeConfig())
         return false;
@@ -303,10 +303,15 @@ bool IcecastServer::startServerOnce(int timeoutMs, bool *portTaken)
 
     killNow(m_server.get());
     const QByteArray output = m_server->readAll();
-    *portTaken = output.contains("listener socket");
+    // Mostly a port another fixture took between our probe and the bind; a fresh port is worth a try either way.
+    *exitedEarly = answered;
+    const QString how = !answered ? QStringLiteral("did not answer")
+        : m_server->exitStatus() == QProcess::CrashExit
+        ? QStringLiteral("crashed")
+        : QStringLiteral("exited with status %1").arg(m_server->exitCode());
     return fail(QStringLiteral("icecast2 on port %1 %2:\n%3\n%4")
                     .arg(m_port)
-                    .arg(answered ? QStringLiteral("exited") : QStringLiteral("did not answer"))
+                    .arg(how)
                     .arg(lastLines(output), errorLogTail()));
 }
 

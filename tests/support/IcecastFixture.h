@@ -136,7 +136,7 @@ private:
         std::unique_ptr<QProcess> process;
     };
 
-    bool startServerOnce(int timeoutMs, bool *portTaken);
+    bool startServerOnce(int timeoutMs, bool *exitedEarly);
     bool writeConfig();
     Answer adminGet(const QString &pathAndQuery, int timeoutMs = 3000);
     bool waitUntilGone(const QString &mount, int timeoutMs);

@@ -67,7 +67,9 @@ void NullSink::startRecording()
 std::vector<float> NullSink::stopRecording()
 {
     if (m_recorder.state() != QProcess::NotRunning) {
-        ::kill(pid_t(m_recorder.processId()), SIGINT);
+        // No pid while still starting; kill(0) would signal our whole process group.
+        if (const qint64 pid = m_recorder.processId(); pid > 0)
+            ::kill(pid_t(pid), SIGINT);
         if (!m_recorder.waitForFinished(5000)) {
             m_recorder.kill();
             m_recorder.waitForFinished(5000);
@@ -78,7 +80,8 @@ std::vector<float> NullSink::stopRecording()
         return {};
     const QByteArray raw = file.readAll();
     std::vector<float> samples(std::size_t(raw.size()) / sizeof(float));
-    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+    if (!samples.empty())
+        std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
     return samples;
 }
 

@@ -79,7 +79,8 @@ TEST(TestHttpServer, DropsTheConnectionAfterTheGivenBytes)
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(server.url(QStringLiteral("/drop"))));
     ASSERT_TRUE(testsupport::waitFor([reply] { return reply->isFinished(); }));
-    EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    // Qt may end a reply cut mid-body without an error; the announced length shows the cut.
+    EXPECT_EQ(reply->rawHeader("Content-Length"), "1000");
     EXPECT_EQ(reply->readAll(), QByteArray(10, 'x')) << "those bytes, once";
     reply->deleteLater();
 }
