@@ -1,7 +1,7 @@
 // The decoder's sound path at full speed against ffmpeg's own decoding of the same file, in the same run:
 // a 10-minute 128 kbit/s MP3 through parse → decode → EQ ("1960s AM-radio") → drive 18 % → volume → analysis
-// every 32 ms of audio, versus `ffmpeg -i same.mp3 -f null -`. CPU seconds per hour of audio, best of 5 interleaved
-// rounds.
+// every 32 ms of audio, versus `ffmpeg -i same.mp3 -f null -`. CPU seconds per hour of audio, best of 9 interleaved
+// rounds, and the median of the rounds' own ratios, which a neighbour's load on a shared machine moves least.
 
 #include "audio/AudioGraph.h"
 #include "audio/EQPreset.h"
@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int durationSeconds = 600;
-constexpr int rounds = 5;
+constexpr int rounds = 9;
 
 double cpuSeconds(const rusage &u)
 {
@@ -163,13 +163,17 @@ int main()
     const QByteArray pathBytes = path.toLocal8Bit();
 
     double ours = 1e9, peer = 1e9;
+    std::vector<double> ratios;
     Result last;
     for (int round = 0; round < rounds; ++round) {
         last = runOurs(bytes);
+        const double theirs
+            = childCpu("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", pathBytes.constData(), "-f", "null", "-"});
         ours = std::min(ours, last.cpu);
-        peer = std::min(peer,
-            childCpu("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", pathBytes.constData(), "-f", "null", "-"}));
+        peer = std::min(peer, theirs);
+        ratios.push_back(last.cpu / theirs);
     }
+    std::sort(ratios.begin(), ratios.end());
     const double hours = double(last.frames) / last.rate / 3600.0;
     std::printf("audio: %.1f s at %d Hz, %.0f kbit/s MP3\n", double(last.frames) / last.rate, last.rate,
         double(bytes.size()) * 8 / 1000 / (double(last.frames) / last.rate));
@@ -178,6 +182,7 @@ int main()
         ours / hours);
     std::printf("ffmpeg -i same.mp3 -f null -:                                          %.2f CPU s per hour of audio\n",
         peer / hours);
-    std::printf("ratio ours / ffmpeg: %.2f (target <= 1.25)\n", ours / peer);
+    std::printf("ratio ours / ffmpeg: %.2f best against best, %.2f median of the rounds (target <= 1.25)\n",
+        ours / peer, ratios[ratios.size() / 2]);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -57,9 +58,17 @@ SpectrumAnalyzer::~SpectrumAnalyzer()
 
 std::pair<int, int> SpectrumAnalyzer::bandBins(int band)
 {
-    const int lo = int(std::pow(511.0, double(band) / bandCount));
-    const int hi = std::max(int(std::pow(511.0, double(band + 1) / bandCount)), lo + 1);
-    return {lo, hi};
+    // Worked out once: two pow() calls per band per frame cost more than the transform.
+    static const auto edges = [] {
+        std::array<std::pair<int, int>, bandCount> table;
+        for (int b = 0; b < bandCount; ++b) {
+            const int lo = int(std::pow(511.0, double(b) / bandCount));
+            const int hi = std::max(int(std::pow(511.0, double(b + 1) / bandCount)), lo + 1);
+            table[std::size_t(b)] = {lo, hi};
+        }
+        return table;
+    }();
+    return edges[std::size_t(band)];
 }
 
 std::optional<AnalysisFrame> SpectrumAnalyzer::analyze(const float *left, const float *right, std::size_t n)
@@ -69,9 +78,16 @@ std::optional<AnalysisFrame> SpectrumAnalyzer::analyze(const float *left, const 
     AnalysisFrame frame;
 
     const auto vu = [n](const float *channel) {
-        double sum = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            sum += double(channel[i]) * channel[i];
+        // Four running sums, so the additions do not wait on one another.
+        std::array<double, 4> sums {};
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            for (std::size_t k = 0; k < 4; ++k)
+                sums[k] += double(channel[i + k]) * channel[i + k];
+        }
+        for (; i < n; ++i)
+            sums[0] += double(channel[i]) * channel[i];
+        const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
         const double rms = std::sqrt(sum / double(n));
         return levelFromDb(20.0 * std::log10(std::max(rms, 0.00001)), 48.0, 48.0);
     };
@@ -86,8 +102,10 @@ std::optional<AnalysisFrame> SpectrumAnalyzer::analyze(const float *left, const 
 
     if (n < std::size_t(fftSize))
         return frame;
+    float *__restrict input = m_plan->input;
+    const float *__restrict window = m_plan->window.data();
     for (std::size_t j = 0; j < std::size_t(fftSize); ++j)
-        m_plan->input[j] = (left[j] + right[j]) * 0.5f * m_plan->window[j];
+        input[j] = (left[j] + right[j]) * 0.5f * window[j];
     fftwf_execute(m_plan->plan);
     // Scaled as the split-complex real FFT the levels were tuned on: twice the plain DFT, so P = 4 |X|².
     const auto power = [this](int k) {
