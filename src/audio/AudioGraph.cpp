@@ -120,7 +120,6 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
         real += got;
         done += n;
     }
-    m_idle.store(m_block == nullptr && m_queue.queued() == 0, std::memory_order_release);
 
     if (m_tapFilled >= TapBuffer::frames && m_throttle.due(AnalysisThrottle::Clock::now())) {
         TapBuffer &tap = m_tap.back();
@@ -151,6 +150,7 @@ std::size_t AudioGraph::pull(float *out, std::size_t frames)
         if (m_blockPos >= m_block->frames) {
             m_queue.recycle(m_block);
             m_block = nullptr;
+            m_blocksRendered.fetch_add(1, std::memory_order_release);
         }
     }
     return got;

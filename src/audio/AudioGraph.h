@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 // At most one analysis every 32 ms, on the monotonic clock (a wall-clock change must not freeze it).
@@ -52,8 +53,8 @@ public:
     void setVolume(float volume);
     // The newest tap snapshot since the last call, at most one per 32 ms.
     bool takeTap(TapBuffer &out);
-    // Everything queued so far has been rendered.
-    bool idle() const { return m_idle.load(std::memory_order_acquire); }
+    // How many queued blocks have been rendered to their last frame; equal to the number queued once all has played.
+    std::uint64_t blocksRendered() const { return m_blocksRendered.load(std::memory_order_acquire); }
 
     // Audio callback: fills `frames` interleaved stereo frames and returns how many came from the stream; the
     // rest (an underrun) is silence.
@@ -86,7 +87,7 @@ private:
     LatestValue<Settings> m_incoming;
     std::atomic<float> m_targetVolume {1.0f};
     LatestValue<TapBuffer> m_tap;
-    std::atomic<bool> m_idle {true};
+    std::atomic<std::uint64_t> m_blocksRendered {0};
 
     // Audio thread only.
     Settings m_settings;

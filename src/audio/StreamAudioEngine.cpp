@@ -383,7 +383,9 @@ void StreamAudioEngine::Worker::tick()
     }
     if (m_done || !m_inputEnded || !m_startedPlayback)
         return;
-    if (!m_overflow.empty() || !m_graph->idle()) {
+    // Played out when the output has taken every block we queued (a flag set by its render calls would read
+    // "idle" before the first of them ran).
+    if (!m_overflow.empty() || m_graph->blocksRendered() < std::uint64_t(m_blocksQueued)) {
         m_drainedFor.invalidate();
         return;
     }

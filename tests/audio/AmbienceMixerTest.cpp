@@ -191,22 +191,24 @@ TEST(AmbienceMixer, IsHeardThroughTheSoundServerAndSilentWhenMuted)
     };
 
     // The sink's level over one-second windows until it is what is wanted; a loaded machine can hold a new
-    // stream back for seconds, and audio already handed to the server still plays out after a mute.
-    const auto levelBecomes = [&](auto wanted) {
+    // stream back for seconds, and audio already handed to the server still plays out after a mute. A window that
+    // heard under 0.1 s gives no reading, or silence where `nothingIsSilence`: with no stream left, the server
+    // suspends the idle sink and its monitor stops delivering.
+    const auto levelBecomes = [&](auto wanted, bool nothingIsSilence) {
         double level = -1;
         for (int window = 0; window < 15 && !(level >= 0 && wanted(level)); ++window) {
             sink.startRecording();
             testsupport::spin(1000);
             const std::vector<float> heard = sink.stopRecording();
-            level = heard.size() >= 2 * 4800 ? rms(heard) : -1; // under 0.1 s heard: no reading
+            level = heard.size() >= 2 * 4800 ? rms(heard) : nothingIsSilence ? 0.0 : -1.0;
         }
         return level;
     };
     m.setRain(0.5);
-    EXPECT_GT(levelBecomes([](double level) { return level > 0.005; }), 0.005);
+    EXPECT_GT(levelBecomes([](double level) { return level > 0.005; }, false), 0.005);
 
     m.setIsMuted(true);
-    const double muted = levelBecomes([](double level) { return level < 1e-5; });
+    const double muted = levelBecomes([](double level) { return level < 1e-5; }, true);
     EXPECT_GE(muted, 0);
     EXPECT_LT(muted, 1e-5);
 }

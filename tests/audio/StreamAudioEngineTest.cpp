@@ -152,6 +152,20 @@ TEST(StreamDecoding, MonoPlaysOnBothChannelsAtUnityGain)
     EXPECT_NEAR(20 * std::log10(peak / referencePeak), 0.0, 0.1);
 }
 
+TEST(StreamDecoding, AStreamThatEndsBeforeTheOutputFirstPullsStillPlaysOutBeforeTheEnd)
+{
+    TestHttpServer server;
+    server.route(QStringLiteral("/file"), Response::ok(Fixtures::get().mp3At44k, "audio/mpeg"));
+    auto record = std::make_shared<CaptureRecord>();
+    StreamAudioEngine engine(CapturingAudioOutput::factory(record, 8.0, true, std::chrono::milliseconds(800)));
+    EngineEvents events;
+    events.attach(engine);
+    engine.start(server.url(QStringLiteral("/file")), 1.0f, false, flatGains, 0);
+    ASSERT_TRUE(waitFor([&] { return events.failed > 0; }, 30000));
+    // What had been heard when the end was reported: all of it.
+    EXPECT_NEAR(double(fixtures::soundingFrames(record->samples())) / 44100, 3.0, 0.06);
+}
+
 TEST(StreamDecoding, VintageAMPresetMatchesTheFiltersAnalyticResponse)
 {
     const Played dry = playToEnd(Fixtures::get().twoTones, "audio/mpeg", false);

@@ -93,10 +93,13 @@ TEST(ProbeFailures, UnreachableAndVanishingServersAreOffline)
         r.neverAnswer = true;
         return r;
     });
-    // Every connection is closed as soon as its request arrived.
+    // Every connection is closed as soon as its request arrived; one still on its way in is left to arrive.
+    int answered = 0;
     const auto outcome = awaitTask(StationHealthChecker::probe(dropping.url(QStringLiteral("/live"))), 20000, [&] {
-        if (dropping.openConnections() > 0 && dropping.requestCount() > 0)
+        if (dropping.requestCount() > answered) {
+            answered = dropping.requestCount();
             dropping.closeAllConnections();
+        }
     });
     EXPECT_EQ(outcome.value, ProbeResult {});
     EXPECT_TRUE(methodsOf(dropping).contains("GET")) << "the HEAD failed, so a GET followed";

@@ -47,10 +47,12 @@ void CaptureRecord::clear()
     m_opened = m_started = 0;
 }
 
-CapturingAudioOutput::CapturingAudioOutput(std::shared_ptr<CaptureRecord> record, double speed, bool reachable)
+CapturingAudioOutput::CapturingAudioOutput(
+    std::shared_ptr<CaptureRecord> record, double speed, bool reachable, std::chrono::milliseconds firstPullDelay)
     : m_record(std::move(record))
     , m_speed(speed)
     , m_reachable(reachable)
+    , m_firstPullDelay(firstPullDelay)
 {
 }
 
@@ -59,9 +61,12 @@ CapturingAudioOutput::~CapturingAudioOutput()
     close();
 }
 
-AudioOutputFactory CapturingAudioOutput::factory(std::shared_ptr<CaptureRecord> record, double speed, bool reachable)
+AudioOutputFactory CapturingAudioOutput::factory(
+    std::shared_ptr<CaptureRecord> record, double speed, bool reachable, std::chrono::milliseconds firstPullDelay)
 {
-    return [record, speed, reachable] { return std::make_unique<CapturingAudioOutput>(record, speed, reachable); };
+    return [record, speed, reachable, firstPullDelay] {
+        return std::make_unique<CapturingAudioOutput>(record, speed, reachable, firstPullDelay);
+    };
 }
 
 bool CapturingAudioOutput::open(const Format &format, Render render)
@@ -88,7 +93,8 @@ bool CapturingAudioOutput::start()
         const auto channels = std::size_t(m_format.channels);
         std::vector<float> period(periodFrames * channels);
         const auto step = std::chrono::duration<double>(double(periodFrames) / m_format.sampleRate / m_speed);
-        auto next = std::chrono::steady_clock::now();
+        auto next = std::chrono::steady_clock::now() + m_firstPullDelay;
+        std::this_thread::sleep_until(next);
         while (m_running.load()) {
             const std::size_t real = m_render(period.data(), periodFrames);
             {

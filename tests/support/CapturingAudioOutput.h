@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,8 @@ private:
 class CapturingAudioOutput : public AudioOutput
 {
 public:
-    CapturingAudioOutput(std::shared_ptr<CaptureRecord> record, double speed, bool reachable);
+    CapturingAudioOutput(
+        std::shared_ptr<CaptureRecord> record, double speed, bool reachable, std::chrono::milliseconds firstPullDelay);
     ~CapturingAudioOutput() override;
 
     bool open(const Format &format, Render render) override;
@@ -47,7 +49,9 @@ public:
     void close() override;
     double latencySeconds() const override { return 0.0; }
 
-    static AudioOutputFactory factory(std::shared_ptr<CaptureRecord> record, double speed = 8.0, bool reachable = true);
+    // `firstPullDelay` holds the first render call back, as a sound server does that takes its time with a new stream.
+    static AudioOutputFactory factory(std::shared_ptr<CaptureRecord> record, double speed = 8.0, bool reachable = true,
+        std::chrono::milliseconds firstPullDelay = std::chrono::milliseconds(0));
 
     static constexpr std::size_t periodFrames = 1024;
 
@@ -55,6 +59,7 @@ private:
     std::shared_ptr<CaptureRecord> m_record;
     double m_speed;
     bool m_reachable;
+    std::chrono::milliseconds m_firstPullDelay;
     Format m_format;
     Render m_render;
     std::thread m_thread;
