@@ -1,11 +1,11 @@
 #include "engine/ArtworkService.h"
 
+#include "engine/HttpFetch.h"
 #include "engine/Network.h"
+#include "engine/QueryURL.h"
 #include "engine/TextUtil.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -64,13 +64,6 @@ std::optional<QString> firstArtworkAddress(const QByteArray &body)
     return first.toString();
 }
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 QString pictureKey(const QUrl &url)
 {
     return url.toString(QUrl::FullyEncoded);
@@ -80,12 +73,6 @@ QString pictureKey(const QUrl &url)
 QString fileStem(const QString &key)
 {
     return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-}
-
-QUrl &sharedCatalogue()
-{
-    static QUrl catalogue(QString::fromLatin1(ArtworkService::publicCatalogue));
-    return catalogue;
 }
 
 } // namespace
@@ -114,19 +101,6 @@ ArtworkService::ArtworkService(QUrl catalogue, ArtworkLimits limits, QString fil
 ArtworkService::~ArtworkService()
 {
     forget(QStringList(m_written.begin(), m_written.end()));
-}
-
-ArtworkService &ArtworkService::shared()
-{
-    static QPointer<ArtworkService> instance;
-    if (!instance)
-        instance = new ArtworkService(sharedCatalogue(), {}, {}, QCoreApplication::instance());
-    return *instance;
-}
-
-void ArtworkService::setSharedCatalogue(const QUrl &catalogue)
-{
-    sharedCatalogue() = catalogue;
 }
 
 QString ArtworkService::searchTerm(const std::optional<QString> &artist, const QString &title)
@@ -179,9 +153,10 @@ QCoro::Task<std::optional<ArtworkService::AlbumArt>> ArtworkService::fetchAlbumA
         co_return std::nullopt;
     QString large = *address;
     large.replace(QLatin1String("100x100bb"), QLatin1String("600x600bb"));
-    const QUrl url(large, QUrl::StrictMode);
-    if (!url.isValid() || url.isEmpty())
+    const std::optional<QUrl> parsed = net::encodedURL(large);
+    if (!parsed)
         co_return std::nullopt;
+    const QUrl url = *parsed;
 
     std::optional<QImage> image = co_await loadImage(url);
     if (!self || !image)
@@ -193,7 +168,7 @@ QCoro::Task<std::optional<ArtworkService::AlbumArt>> ArtworkService::fetchAlbumA
 
 QCoro::Task<std::optional<QImage>> ArtworkService::loadImage(QUrl url)
 {
-    if (!isWebAddress(url))
+    if (!net::isWebURL(url))
         co_return std::nullopt;
     const QString key = pictureKey(url);
     if (std::optional<QImage> image = cachedImage(key))
@@ -216,21 +191,11 @@ QCoro::Task<std::optional<QImage>> ArtworkService::loadImage(QUrl url)
 // The body of a GET, whatever the status; nothing on a transport failure or a body over the cap.
 QCoro::Task<std::optional<QByteArray>> ArtworkService::get(QUrl url)
 {
-    const qint64 limit = m_limits.bodyBytes;
-    net::ReplyPtr reply(net::sharedManager().get(net::request(url, net::userAgent::directory, m_limits.timeoutMs)));
-    QNetworkReply *raw = reply.get();
-    bool overLimit = false;
-    const QObject guard; // ends the reaction below before the reply is let go
-    QObject::connect(raw, &QNetworkReply::readyRead, &guard, [raw, limit, &overLimit] {
-        if (raw->bytesAvailable() > limit) {
-            overLimit = true;
-            raw->abort();
-        }
-    });
-    co_await raw;
-    if (overLimit || net::isTransportFailure(raw) || net::isCutShort(raw, raw->bytesAvailable()))
+    const net::Fetched answer
+        = co_await net::fetch(net::request(url, net::userAgent::directory, m_limits.timeoutMs), m_limits.bodyBytes);
+    if (answer.capped || answer.transportFailure)
         co_return std::nullopt;
-    co_return raw->readAll();
+    co_return answer.body;
 }
 
 std::optional<QImage> ArtworkService::cachedImage(const QString &key)

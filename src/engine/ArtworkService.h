@@ -36,18 +36,12 @@ public:
         QUrl url; // where the picture was loaded from (the 600 by 600 address)
     };
 
-    static constexpr const char *publicCatalogue = "https://itunes.apple.com";
-
     // `catalogue` is the base address of the catalogue; "/search" is added to its path. Files for now-playing go
     // to `fileFolder` (empty: "Quillbrassa/artwork" in the user's cache folder); files of an earlier run left there
     // are removed on construction.
     explicit ArtworkService(
         QUrl catalogue, ArtworkLimits limits = {}, QString fileFolder = {}, QObject *parent = nullptr);
     ~ArtworkService() override;
-
-    // The application's instance, made on first use with the catalogue set before (the public one by default).
-    static ArtworkService &shared();
-    static void setSharedCatalogue(const QUrl &catalogue);
 
     // Album art for a song; nothing when the term is shorter than 3 characters or anything on the way fails.
     QCoro::Task<std::optional<AlbumArt>> fetchAlbumArt(std::optional<QString> artist, QString title);
