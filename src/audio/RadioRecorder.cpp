@@ -1,5 +1,6 @@
 #include "audio/RadioRecorder.h"
 
+#include "engine/QueryURL.h"
 #include "engine/RadioBrowserClient.h"
 #include "engine/TextUtil.h"
 #include "platform/Workspace.h"
@@ -31,24 +32,16 @@ QString leftGraphemes(const QString &text, qsizetype n)
     return text.left(end);
 }
 
-// A redirect reports its own status before the manager follows it (the redirection target is not set yet then);
-// one it does not follow ends the reply.
-bool isRedirectOnTheWay(const QNetworkReply *reply)
-{
-    const int status = net::statusCode(reply);
-    return status >= 300 && status <= 399 && !reply->isFinished();
-}
-
 // An HTTP error answer, the redirect that was not followed included.
 bool isErrorAnswer(const QNetworkReply *reply)
 {
     const int status = net::statusCode(reply);
-    return status != 0 && (status < 200 || status > 299) && !isRedirectOnTheWay(reply);
+    return status != 0 && (status < 200 || status > 299) && !net::isRedirectOnTheWay(reply);
 }
 
 bool isPlaylist(const QUrl &url)
 {
-    const QString ext = QFileInfo(url.path()).suffix().toLower();
+    const QString ext = net::pathExtension(url);
     return ext == QLatin1String("m3u") || ext == QLatin1String("pls");
 }
 
@@ -97,7 +90,7 @@ QString RadioRecorder::makeFilename(const QString &stationName, const QString &l
 QString RadioRecorder::fileExtension(const QString &codecHint, const QUrl &url)
 {
     const QString c = codecHint.toLower();
-    const QString e = QFileInfo(url.path()).suffix().toLower();
+    const QString e = net::pathExtension(url);
     if (c.contains(QLatin1String("aac")) || e == QLatin1String("aac"))
         return QStringLiteral("aac");
     if (c.contains(QLatin1String("flac")) || e == QLatin1String("flac"))

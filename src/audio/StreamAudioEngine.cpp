@@ -207,11 +207,9 @@ void StreamAudioEngine::Worker::onResponse()
     if (m_stopped || m_done || m_responseSeen)
         return;
     QNetworkReply *reply = m_reply.get();
-    const int status = net::statusCode(reply);
-    // A redirect reports its own headers first, before the manager follows it; the redirection target is not
-    // set yet then. One it does not follow ends the reply, and is judged then.
-    if (status >= 300 && status < 400 && !reply->isFinished())
+    if (net::isRedirectOnTheWay(reply))
         return;
+    const int status = net::statusCode(reply);
     m_responseSeen = true;
     const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();
     if (handledByOtherPlayer(contentType) || status < 200 || status > 299) {

@@ -45,6 +45,12 @@ bool isTransportFailure(const QNetworkReply *reply)
     return brokeOff;
 }
 
+bool isRedirectOnTheWay(const QNetworkReply *reply)
+{
+    const int status = statusCode(reply);
+    return status >= 300 && status <= 399 && !reply->isFinished();
+}
+
 bool isCutShort(const QNetworkReply *reply, qint64 bodyBytes)
 {
     if (reply->operation() == QNetworkAccessManager::HeadOperation || reply->hasRawHeader("Content-Encoding"))

@@ -29,6 +29,10 @@ QNetworkRequest request(const QUrl &url, const QByteArray &agent, int timeoutMs)
 // opposed to an HTTP answer with an error status, whose body is still there to read.
 bool isTransportFailure(const QNetworkReply *reply);
 
+// True while the answer is a redirect the manager is about to follow: its own status arrives first, before the
+// redirection target is set. A redirect it does not follow ends the reply and is the answer.
+bool isRedirectOnTheWay(const QNetworkReply *reply);
+
 // True when a finished reply delivered fewer body bytes than its Content-Length said. Qt ends a reply whose
 // connection closes mid-body without an error, so a cut answer would otherwise pass for a whole one. A compressed
 // answer's length counts the compressed bytes and is not judged.

@@ -1,5 +1,6 @@
 #include "engine/HttpFetch.h"
 #include "engine/Network.h"
+#include "engine/QueryURL.h"
 #include "engine/RadioBrowserClient.h"
 #include "engine/TextUtil.h"
 
@@ -39,9 +40,7 @@ std::optional<QUrl> RadioBrowserClient::firstStreamInPlaylist(const QByteArray &
 
 QCoro::Task<QUrl> RadioBrowserClient::resolvePlaylistURLIfNeeded(QUrl url)
 {
-    const QString fileName = url.fileName();
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot >= 0 ? fileName.mid(dot + 1).toLower() : QString();
+    const QString extension = net::pathExtension(url);
     if (extension != QLatin1String("m3u") && extension != QLatin1String("pls"))
         co_return url;
 

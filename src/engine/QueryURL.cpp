@@ -40,6 +40,13 @@ bool isWebURL(const QUrl &url)
         && !url.host().isEmpty();
 }
 
+QString pathExtension(const QUrl &url)
+{
+    const QString fileName = url.fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? fileName.mid(dot + 1).toLower() : QString();
+}
+
 std::optional<QUrl> webURL(const QString &text)
 {
     const QUrl url(text);

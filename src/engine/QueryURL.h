@@ -26,4 +26,7 @@ std::optional<QUrl> encodedURL(const QString &text);
 std::optional<QUrl> webURL(const QString &text);
 bool isWebURL(const QUrl &url);
 
+// The lower-cased extension of the address's file name ("pls" for ".../radio.PLS?x=1"), empty when it has none.
+QString pathExtension(const QUrl &url);
+
 } // namespace net

@@ -1,22 +1,12 @@
 #include "engine/RadioPlayer.h"
 
 #include "audio/AudioStudioController.h"
+#include "engine/QueryURL.h"
 #include "engine/RadioBrowserClient.h"
 #include "platform/GstStreamPlayer.h"
 #include "platform/QtNetworkWatch.h"
 
 #include <algorithm>
-
-namespace {
-
-QString pathExtension(const QUrl &url)
-{
-    const QString fileName = url.fileName();
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? fileName.mid(dot + 1).toLower() : QString();
-}
-
-} // namespace
 
 std::chrono::milliseconds RadioPlayer::standardReconnectDelay(qint64 attempt)
 {
@@ -28,7 +18,7 @@ bool RadioPlayer::isSystemPlayerFormat(const QUrl &url)
 {
     static const QStringList extensions {
         QStringLiteral("m3u8"), QStringLiteral("ogg"), QStringLiteral("opus"), QStringLiteral("flac")};
-    return extensions.contains(pathExtension(url));
+    return extensions.contains(net::pathExtension(url));
 }
 
 RadioPlayer::RadioPlayer(Options options, QObject *parent)
@@ -110,7 +100,6 @@ void RadioPlayer::play(const QUrl &url, float volume, double startAt, bool isLiv
     teardownPlayer();
     m_currentURL = url;
     m_isLiveStream = isLiveStream;
-    m_stationFallbacks = fallbacks;
     m_fallbackURLs = fallbacks;
     m_fallbackIndex = 0;
     m_episodePosition = isLiveStream ? 0.0 : startAt;
@@ -307,7 +296,7 @@ void RadioPlayer::restartCurrent()
 {
     teardownPlayer(); // first, so that an episode's position is read from its player
     const QUrl url = *m_currentURL;
-    const QList<QUrl> fallbacks = m_stationFallbacks;
+    const QList<QUrl> fallbacks = m_fallbackURLs;
     play(url, m_currentVolume, m_isLiveStream ? 0.0 : m_episodePosition, m_isLiveStream, fallbacks);
 }
 

@@ -141,8 +141,7 @@ private:
 
     std::optional<QUrl> m_currentURL;
     bool m_isLiveStream = true;
-    QList<QUrl> m_stationFallbacks; // as the current play was given them, kept for restarts
-    QList<QUrl> m_fallbackURLs; // rotation of the reconnect attempts
+    QList<QUrl> m_fallbackURLs; // as the current play was given them: the reconnect rotation, kept for restarts
     qsizetype m_fallbackIndex = 0;
     mutable double m_episodePosition = 0; // last known position of the current episode, for restarts
     float m_currentVolume = initialVolume;
