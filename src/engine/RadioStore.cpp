@@ -266,11 +266,16 @@ QList<RadioStation> RadioStore::filtered(const QList<RadioStation> &stations) co
     return passing;
 }
 
+const RadioStation *RadioStore::savedStation(const QString &key) const
+{
+    const auto match = std::find_if(m_stations.cbegin(), m_stations.cend(),
+        [&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
+    return match == m_stations.cend() ? nullptr : &*match;
+}
+
 bool RadioStore::isSaved(const RadioStation &station) const
 {
-    const QString key = text::stationKey(station.streamURL);
-    return std::any_of(m_stations.begin(), m_stations.end(),
-        [&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
+    return savedStation(text::stationKey(station.streamURL)) != nullptr;
 }
 
 StationHealthRecord RadioStore::health(const RadioStation &station) const
@@ -305,13 +310,11 @@ void RadioStore::remove(const RadioStation &station)
 
 void RadioStore::toggleFavorite(const RadioStation &station)
 {
-    const QString key = text::stationKey(station.streamURL);
-    const auto match = std::find_if(m_stations.cbegin(), m_stations.cend(),
-        [&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
-    if (match == m_stations.cend())
+    const RadioStation *match = savedStation(text::stationKey(station.streamURL));
+    if (!match)
         return;
     QList<RadioStation> stations = m_stations;
-    RadioStation &flipped = stations[match - m_stations.cbegin()];
+    RadioStation &flipped = stations[match - m_stations.constData()];
     flipped.isFavorite = !flipped.isFavorite;
     setStations(std::move(stations));
     persistStations();

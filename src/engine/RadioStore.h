@@ -353,6 +353,8 @@ Q_SIGNALS:
     void currentSongChanged();
 
 private:
+    // The first saved station whose identity key is `key` (as text::stationKey gives it), or nullptr.
+    const RadioStation *savedStation(const QString &key) const;
     // Start-up, one step each, in this order.
     void createStudio();
     void locateStateFiles();

@@ -122,13 +122,8 @@ void RadioStore::checkAlarm(const QDateTime &now)
 void RadioStore::triggerAlarm()
 {
     std::optional<RadioStation> station;
-    const QString wanted = m_alarm.stationURL.toLower();
-    for (const RadioStation &saved : std::as_const(m_stations)) {
-        if (text::stationKey(saved.streamURL) == wanted) {
-            station = saved;
-            break;
-        }
-    }
+    if (const RadioStation *saved = savedStation(m_alarm.stationURL.toLower()))
+        station = *saved;
     if (!station) {
         const QList<RadioStation> sorted = sortedStations();
         if (sorted.isEmpty())

@@ -120,10 +120,7 @@ void RadioStore::seekEpisode(double seconds)
 
 void RadioStore::playFromHistory(const HistoryEntry &entry)
 {
-    const QString key = entry.streamURL.toLower();
-    const auto saved = std::find_if(m_stations.cbegin(), m_stations.cend(),
-        [&](const RadioStation &station) { return text::stationKey(station.streamURL) == key; });
-    if (saved != m_stations.cend()) {
+    if (const RadioStation *saved = savedStation(entry.streamURL.toLower())) {
         play(*saved);
         return;
     }
