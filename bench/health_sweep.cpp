@@ -4,7 +4,7 @@
 // each other (six connections per host in one network manager) takes several answer times.
 
 #include "engine/RadioStation.h"
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "services/StationHealthChecker.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"

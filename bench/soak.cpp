@@ -8,7 +8,7 @@
 //   soak --peer STREAM SECONDS                  the bare decoder, run by the benchmark
 
 #include "audio/StreamAudioEngine.h"
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "platform/MprisService.h"
 #include "support/DBusMock.h"
 #include "support/MediaFiles.h"

@@ -4,7 +4,7 @@
 
 #include "engine/HistoryEntry.h"
 #include "engine/RadioStation.h"
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "support/TempXdg.h"
 
 #include <QCoreApplication>

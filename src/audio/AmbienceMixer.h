@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/AmbienceChannel.h"
-#include "audio/AudioOutput.h"
+#include "platform/AudioOutput.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "audio/AudioStudioController.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 #include "platform/Preferences.h"
 
 #include <QJsonDocument>

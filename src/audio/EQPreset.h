@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/RawValues.h"
-#include "shell/values/AppLanguage.h"
+#include "base/RawValues.h"
+#include "base/AppLanguage.h"
 
 #include <QMetaType>
 #include <QString>

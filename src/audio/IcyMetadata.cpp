@@ -1,6 +1,6 @@
 #include "audio/IcyMetadata.h"
 
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,7 @@
 #include "audio/RadioRecorder.h"
 
-#include "engine/QueryURL.h"
-#include "engine/RadioBrowserClient.h"
-#include "engine/TextUtil.h"
+#include "base/QueryURL.h"
+#include "base/TextUtil.h"
 #include "platform/Workspace.h"
 
 #include <QDateTime>
@@ -47,9 +46,10 @@ bool isPlaylist(const QUrl &url)
 
 } // namespace
 
-RadioRecorder::RadioRecorder(QString directory, QObject *parent)
+RadioRecorder::RadioRecorder(QString directory, PlaylistResolver resolvePlaylist, QObject *parent)
     : QObject(parent)
     , m_directory(std::move(directory))
+    , m_resolvePlaylist(std::move(resolvePlaylist))
 {
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, [this] { setElapsedSeconds(m_elapsedSeconds + 1); });
@@ -113,16 +113,14 @@ QString RadioRecorder::formattedSize() const
     return QString::asprintf("%.1f MB", k / 1024.0);
 }
 
-void RadioRecorder::toggleRecording(const std::optional<RadioStation> &station, const QString &liveTitle)
+void RadioRecorder::toggleRecording(const std::optional<RecordingSource> &source, const QString &liveTitle)
 {
     if (m_isRecording) {
         stop();
         return;
     }
-    if (!station)
-        return;
-    if (const auto url = station->url())
-        start(*url, station->name, station->codec, liveTitle);
+    if (source && source->url)
+        start(*source->url, source->name, source->codec, liveTitle);
 }
 
 void RadioRecorder::start(
@@ -137,20 +135,20 @@ void RadioRecorder::start(
         return;
     }
     const quint64 generation = ++m_generation;
-    if (!isPlaylist(url)) {
+    if (!isPlaylist(url) || !m_resolvePlaylist) {
         openAndTransfer(url, stationName, codecHint, liveTitle);
         return;
     }
     // A playlist address records the stream it names; the clock runs while it is looked up.
     setIsRecording(true);
     m_timer.start();
-    resolveThenRecord(this, url, stationName, codecHint, liveTitle, generation);
+    resolveThenRecord(this, m_resolvePlaylist, url, stationName, codecHint, liveTitle, generation);
 }
 
-QCoro::Task<> RadioRecorder::resolveThenRecord(QPointer<RadioRecorder> self, QUrl url, QString stationName,
-    QString codecHint, QString liveTitle, quint64 generation)
+QCoro::Task<> RadioRecorder::resolveThenRecord(QPointer<RadioRecorder> self, PlaylistResolver resolve, QUrl url,
+    QString stationName, QString codecHint, QString liveTitle, quint64 generation)
 {
-    const QUrl stream = co_await RadioBrowserClient::resolvePlaylistURLIfNeeded(url);
+    const QUrl stream = co_await resolve(url);
     if (!self || self->m_generation != generation || !self->m_isRecording)
         co_return;
     if (!self->openAndTransfer(stream, stationName, codecHint, liveTitle)) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/Network.h"
-#include "engine/RadioStation.h"
+#include "base/Network.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -10,8 +9,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+// What the recorder needs of a station: its name, its stream address when that is a valid one, and its codec.
+struct RecordingSource
+{
+    QString name;
+    std::optional<QUrl> url;
+    QString codec;
+};
 
 // Records the raw bytes of a station's stream, unchanged, into a new file in the recordings folder, over a
 // connection of its own. Texts are Norwegian only.
@@ -27,8 +35,12 @@ class RadioRecorder : public QObject
     Q_PROPERTY(QString formattedSize READ formattedSize NOTIFY bytesRecordedChanged)
 
 public:
-    // `directory` replaces the recordings folder (tests); empty means the user's one.
-    explicit RadioRecorder(QString directory = {}, QObject *parent = nullptr);
+    // Looks up the stream that a playlist address names (the store hands in the engine's playlist resolution).
+    using PlaylistResolver = std::function<QCoro::Task<QUrl>(QUrl)>;
+
+    // `directory` replaces the recordings folder (tests); empty means the user's one. Without a resolver a
+    // playlist address is recorded as it stands.
+    explicit RadioRecorder(QString directory = {}, PlaylistResolver resolvePlaylist = {}, QObject *parent = nullptr);
     ~RadioRecorder() override;
 
     bool isRecording() const { return m_isRecording; }
@@ -40,7 +52,7 @@ public:
     QString formattedElapsed() const;
     QString formattedSize() const;
 
-    void toggleRecording(const std::optional<RadioStation> &station, const QString &liveTitle);
+    void toggleRecording(const std::optional<RecordingSource> &source, const QString &liveTitle);
     void start(const QUrl &url, const QString &stationName, const QString &codecHint, const QString &liveTitle);
     Q_INVOKABLE void stop();
     Q_INVOKABLE void revealRecordingsInFinder();
@@ -61,8 +73,8 @@ Q_SIGNALS:
     void statusMessageChanged();
 
 private:
-    static QCoro::Task<> resolveThenRecord(QPointer<RadioRecorder> self, QUrl url, QString stationName,
-        QString codecHint, QString liveTitle, quint64 generation);
+    static QCoro::Task<> resolveThenRecord(QPointer<RadioRecorder> self, PlaylistResolver resolve, QUrl url,
+        QString stationName, QString codecHint, QString liveTitle, quint64 generation);
     bool openAndTransfer(
         const QUrl &url, const QString &stationName, const QString &codecHint, const QString &liveTitle);
     void onHeaders();
@@ -79,6 +91,7 @@ private:
     void setStatusMessage(const QString &value);
 
     QString m_directory;
+    PlaylistResolver m_resolvePlaylist;
     bool m_isRecording = false;
     qint64 m_elapsedSeconds = 0;
     qint64 m_bytesRecorded = 0;

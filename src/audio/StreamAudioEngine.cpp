@@ -4,7 +4,7 @@
 #include "audio/IcyMetadata.h"
 #include "audio/PacketDecoder.h"
 #include "audio/StreamAnalysis.h"
-#include "engine/Network.h"
+#include "base/Network.h"
 #include "platform/PulseAudioOutput.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioOutput.h"
+#include "platform/AudioOutput.h"
 
 #include <QList>
 #include <QObject>

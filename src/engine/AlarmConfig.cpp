@@ -1,6 +1,6 @@
 #include "engine/AlarmConfig.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 QJsonObject AlarmConfig::toJson() const
 {

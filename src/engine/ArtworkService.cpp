@@ -1,9 +1,9 @@
 #include "engine/ArtworkService.h"
 
-#include "engine/HttpFetch.h"
-#include "engine/Network.h"
-#include "engine/QueryURL.h"
-#include "engine/TextUtil.h"
+#include "base/HttpFetch.h"
+#include "base/Network.h"
+#include "base/QueryURL.h"
+#include "base/TextUtil.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LruCache.h"
+#include "base/LruCache.h"
 
 #include <QByteArray>
 #include <QCoroTask>

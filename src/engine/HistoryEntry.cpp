@@ -1,6 +1,6 @@
 #include "engine/HistoryEntry.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 QJsonObject HistoryEntry::toJson() const
 {

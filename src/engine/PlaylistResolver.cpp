@@ -1,8 +1,8 @@
-#include "engine/HttpFetch.h"
-#include "engine/Network.h"
-#include "engine/QueryURL.h"
+#include "base/HttpFetch.h"
+#include "base/Network.h"
+#include "base/QueryURL.h"
 #include "engine/RadioBrowserClient.h"
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "engine/RadioBrowserClient.h"
 
-#include "engine/HttpFetch.h"
-#include "engine/JsonSupport.h"
-#include "engine/Network.h"
-#include "engine/TextUtil.h"
+#include "base/HttpFetch.h"
+#include "base/JsonSupport.h"
+#include "base/Network.h"
+#include "base/TextUtil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PublicServices.h"
-#include "engine/QueryURL.h"
+#include "base/PublicServices.h"
+#include "base/QueryURL.h"
 #include "engine/RadioStation.h"
 
 #include <QCoroTask>

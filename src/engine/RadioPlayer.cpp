@@ -1,7 +1,7 @@
 #include "engine/RadioPlayer.h"
 
 #include "audio/AudioStudioController.h"
-#include "engine/QueryURL.h"
+#include "base/QueryURL.h"
 #include "engine/RadioBrowserClient.h"
 #include "platform/GstStreamPlayer.h"
 #include "platform/QtNetworkWatch.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "audio/AudioOutput.h"
+#include "platform/AudioOutput.h"
 #include "audio/StreamAudioEngine.h"
-#include "engine/NetworkWatch.h"
+#include "platform/NetworkWatch.h"
 #include "engine/RadioPlaybackState.h"
-#include "engine/SystemStreamPlayer.h"
+#include "platform/SystemStreamPlayer.h"
 
 #include <QCoroTask>
 #include <QList>

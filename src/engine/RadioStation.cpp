@@ -1,6 +1,6 @@
 #include "engine/RadioStation.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 #include <QHashFunctions>
 

@@ -1,6 +1,6 @@
 #include "engine/TrackMetadataParser.h"
 
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 
 TrackMetadataParser::Result TrackMetadataParser::parse(const QString &raw)
 {

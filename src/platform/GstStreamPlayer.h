@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SystemStreamPlayer.h"
+#include "platform/SystemStreamPlayer.h"
 
 #include <QByteArray>
 

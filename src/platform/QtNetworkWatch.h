@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/NetworkWatch.h"
+#include "platform/NetworkWatch.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PowerAssertion.h"
+#include "platform/PowerAssertion.h"
 
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>

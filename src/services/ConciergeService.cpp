@@ -1,7 +1,7 @@
 #include "services/ConciergeService.h"
 
-#include "engine/TaskSupport.h"
-#include "engine/TextUtil.h"
+#include "base/TaskSupport.h"
+#include "base/TextUtil.h"
 #include "services/ConciergeParser.h"
 
 #include <QSet>

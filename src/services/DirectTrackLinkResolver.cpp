@@ -1,10 +1,10 @@
 #include "services/DirectTrackLinkResolver.h"
 
-#include "engine/HttpFetch.h"
-#include "engine/JsonSupport.h"
-#include "engine/Network.h"
-#include "engine/PublicServices.h"
-#include "engine/QueryURL.h"
+#include "base/HttpFetch.h"
+#include "base/JsonSupport.h"
+#include "base/Network.h"
+#include "base/PublicServices.h"
+#include "base/QueryURL.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "services/DiscoveredTrack.h"
 
-#include "engine/JsonSupport.h"
-#include "engine/QueryURL.h"
-#include "engine/TextUtil.h"
+#include "base/JsonSupport.h"
+#include "base/QueryURL.h"
+#include "base/TextUtil.h"
 #include "platform/Workspace.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "services/PodcastEpisode.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 #include <QHashFunctions>
 #include <cmath>

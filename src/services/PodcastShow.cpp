@@ -1,6 +1,6 @@
 #include "services/PodcastShow.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 #include <QHashFunctions>
 

@@ -1,8 +1,8 @@
 #include "services/StationHealthChecker.h"
 
-#include "engine/Network.h"
-#include "engine/TaskSupport.h"
-#include "engine/TextUtil.h"
+#include "base/Network.h"
+#include "base/TaskSupport.h"
+#include "base/TextUtil.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

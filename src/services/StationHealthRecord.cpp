@@ -1,6 +1,6 @@
 #include "services/StationHealthRecord.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 #include <QStringList>
 #include <cmath>

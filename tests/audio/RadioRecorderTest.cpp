@@ -1,4 +1,6 @@
 #include "audio/RadioRecorder.h"
+#include "base/QueryURL.h"
+#include "engine/RadioBrowserClient.h"
 #include "platform/Workspace.h"
 #include "support/FakeWorkspace.h"
 #include "support/TempXdg.h"
@@ -39,7 +41,7 @@ protected:
     testsupport::TempXdg xdg;
     TestHttpServer server;
     QString folder = xdg.musicDir() + QStringLiteral("/Quillbrassa Recordings");
-    RadioRecorder recorder {folder};
+    RadioRecorder recorder {folder, &RadioBrowserClient::resolvePlaylistURLIfNeeded};
 
     QStringList recordings() const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
@@ -198,10 +200,9 @@ TEST_F(RadioRecorderTest, AFolderThatCannotBeMadeIsReported)
 TEST_F(RadioRecorderTest, ToggleNeedsAPlayableStation)
 {
     recorder.toggleRecording(std::nullopt, QString());
-    RadioStation station;
-    station.name = QStringLiteral("Bad");
-    station.streamURL = QStringLiteral("ftp://example.org/x");
-    recorder.toggleRecording(station, QString());
+    recorder.toggleRecording(
+        RecordingSource {QStringLiteral("Bad"), net::webURL(QStringLiteral("ftp://example.org/x")), QString()},
+        QString());
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(recorder.statusMessage().isNull());
     EXPECT_EQ(server.requestCount(), 0);

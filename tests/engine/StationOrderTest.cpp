@@ -1,4 +1,4 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/QtPrinters.h"
 
 #include "engine/StationOrder.h"

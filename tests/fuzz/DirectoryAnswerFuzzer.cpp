@@ -1,5 +1,5 @@
 #include "engine/RadioBrowserClient.h"
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 #include "services/PodcastSearchClient.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 #include "engine/RadioStation.h"
 
 #include <QJsonDocument>

@@ -166,7 +166,7 @@ TEST_F(PodcastClient, AFeedWhoseTransferBreaksOffIsATransportFailure)
     closedEarly.headers.append({"Content-Length", QByteArray::number(feed.size())});
     server.route(QStringLiteral("/closed.rss"), closedEarly);
 
-    for (const QString path : {QStringLiteral("/dropped.rss"), QStringLiteral("/closed.rss")}) {
+    for (const QString &path : {QStringLiteral("/dropped.rss"), QStringLiteral("/closed.rss")}) {
         const PodcastSearchClient::Episodes result = episodes(server.url(path).toString());
         EXPECT_EQ(result.failure, Failure::transport) << path.toStdString();
         EXPECT_TRUE(result.value.isEmpty()) << path.toStdString();

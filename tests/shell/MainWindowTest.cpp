@@ -2,7 +2,7 @@
 
 #include "shell/app/MenuBarPlayer.h"
 #include "shell/app/ShellPreferences.h"
-#include "shell/values/BrassaTheme.h"
+#include "shell/theme/BrassaTheme.h"
 #include "support/MediaFiles.h"
 #include "support/NullSink.h"
 #include "support/QtPrinters.h"

@@ -1,5 +1,5 @@
-#include "shell/values/AppLanguage.h"
-#include "shell/values/BrassaTheme.h"
+#include "base/AppLanguage.h"
+#include "shell/theme/BrassaTheme.h"
 #include "support/QtPrinters.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TaskSupport.h"
+#include "base/TaskSupport.h"
 #include "support/Wait.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "support/TestHttpServer.h"
 
 #include <QJsonArray>

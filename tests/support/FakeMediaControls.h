@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MediaControls.h"
+#include "platform/MediaControls.h"
 
 #include <QList>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "support/ScriptedCatalogue.h"
 #include "support/Wait.h"
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
 #include <QPointer>
 

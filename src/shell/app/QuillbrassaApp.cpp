@@ -1,6 +1,6 @@
 #include "shell/app/QuillbrassaApp.h"
 
-#include "engine/Observe.h"
+#include "base/Observe.h"
 #include "platform/ResourceBundle.h"
 #include "services/DirectTrackLinkResolver.h"
 #include "shell/app/MenuBarPlayer.h"

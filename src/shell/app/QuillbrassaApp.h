@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "shell/ExistingSingleton.h"
 #include "shell/app/QuillbrassaAppDelegate.h"
 #include "shell/app/RadioMenuModel.h"

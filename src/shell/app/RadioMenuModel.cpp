@@ -1,6 +1,6 @@
 #include "shell/app/RadioMenuModel.h"
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
 RadioMenuModel::RadioMenuModel(RadioStore &store, QObject *parent)
     : QObject(parent)

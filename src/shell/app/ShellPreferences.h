@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ExistingSingleton.h"
-#include "shell/values/AppLanguage.h"
+#include "base/AppLanguage.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "shell/ExistingSingleton.h"
 
 #include <QtQml/qqml.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ExistingSingleton.h"
-#include "shell/values/BrassaTheme.h"
+#include "shell/theme/BrassaTheme.h"
 
 #include <QColor>
 #include <QObject>

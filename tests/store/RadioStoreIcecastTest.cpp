@@ -1,4 +1,4 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/FakeMediaControls.h"
 #include "support/IcecastFixture.h"
 #include "support/MediaFiles.h"
@@ -9,7 +9,7 @@
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/values/BrassaTheme.h"
+#include "shell/theme/BrassaTheme.h"
 
 namespace brassaTheme {
 

@@ -1,13 +1,13 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/DirectoryFixture.h"
 #include "support/RecordPrinters.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
-#include "engine/JsonSupport.h"
-#include "engine/RadioStore.h"
-#include "engine/TextUtil.h"
+#include "base/JsonSupport.h"
+#include "store/RadioStore.h"
+#include "base/TextUtil.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

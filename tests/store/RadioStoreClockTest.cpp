@@ -1,9 +1,9 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/PlaybackWorld.h"
 #include "support/TempXdg.h"
 #include "support/Wait.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 #include "platform/Preferences.h"
 
 #include <QJsonDocument>

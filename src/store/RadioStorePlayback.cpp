@@ -2,9 +2,9 @@
 // information they publish.
 
 #include "engine/ArtworkService.h"
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "engine/StationOrder.h"
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 #include "engine/TrackMetadataParser.h"
 
 #include <algorithm>

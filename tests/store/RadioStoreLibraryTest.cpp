@@ -1,8 +1,8 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/QtPrinters.h"
 
-#include "engine/JsonSupport.h"
-#include "engine/RadioStore.h"
+#include "base/JsonSupport.h"
+#include "store/RadioStore.h"
 #include "support/TempXdg.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
 // Puts a store into the state the player's road publishes: a current station and a live title split into artist
 // and song.

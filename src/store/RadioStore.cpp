@@ -1,10 +1,10 @@
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
 #include "engine/ArtworkService.h"
-#include "engine/JsonSupport.h"
-#include "engine/Observe.h"
+#include "base/JsonSupport.h"
+#include "base/Observe.h"
 #include "engine/StationOrder.h"
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 #include "platform/MprisService.h"
 #include "platform/Preferences.h"
 
@@ -133,7 +133,7 @@ void RadioStore::createStudio()
 {
     m_studio = new AudioStudioController(this);
     m_ambience = new AmbienceMixer({}, {}, this);
-    m_recorder = new RadioRecorder({}, this);
+    m_recorder = new RadioRecorder({}, &RadioBrowserClient::resolvePlaylistURLIfNeeded, this);
 }
 
 void RadioStore::locateStateFiles()

@@ -1,8 +1,8 @@
 // The store's commands that find stations in the directory: the four loads, the concierge and the roulette.
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
-#include "engine/TaskSupport.h"
+#include "base/TaskSupport.h"
 
 #include <QRandomGenerator>
 

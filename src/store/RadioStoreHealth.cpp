@@ -1,9 +1,9 @@
 // The store's health sweep: every saved station probed at once, then replacement streams for the dead ones.
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
-#include "engine/TaskSupport.h"
-#include "engine/TextUtil.h"
+#include "base/TaskSupport.h"
+#include "base/TextUtil.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "engine/Network.h"
+#include "base/Network.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 #include "platform/SleepInhibitor.h"
 
 #include <cmath>

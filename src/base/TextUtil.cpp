@@ -1,4 +1,4 @@
-#include "engine/TextUtil.h"
+#include "base/TextUtil.h"
 
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>

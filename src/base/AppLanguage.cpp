@@ -1,4 +1,4 @@
-#include "shell/values/AppLanguage.h"
+#include "base/AppLanguage.h"
 
 namespace appLanguage {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RawValues.h"
+#include "base/RawValues.h"
 
 #include <QColor>
 #include <QMetaType>

@@ -1,6 +1,6 @@
 #include "support/AwaitTask.h"
 
-#include "engine/TaskSupport.h"
+#include "base/TaskSupport.h"
 
 #include <QCoroTimer>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
 #include "support/TempXdg.h"
 #include "support/Wait.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/QtPrinters.h"
 
 #include "audio/AudioStudioController.h"
-#include "engine/Observe.h"
-#include "engine/RadioStore.h"
+#include "base/Observe.h"
+#include "store/RadioStore.h"
 #include "platform/Preferences.h"
 #include "support/TempXdg.h"
 

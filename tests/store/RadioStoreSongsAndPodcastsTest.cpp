@@ -1,12 +1,12 @@
-#include "StateFiles.h"
-#include "StoreAccess.h"
+#include "support/StateFiles.h"
+#include "support/StoreAccess.h"
 #include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
-#include "engine/JsonSupport.h"
+#include "base/JsonSupport.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 #include "support/DirectoryFixture.h"
 #include "support/PlaybackWorld.h"
 #include "support/RecordPrinters.h"
@@ -6,7 +6,7 @@
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
-#include "engine/RadioStore.h"
+#include "store/RadioStore.h"
 #include "services/ConciergeParser.h"
 
 #include <QSignalSpy>

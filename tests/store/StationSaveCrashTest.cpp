@@ -1,7 +1,7 @@
-#include "StateFiles.h"
+#include "support/StateFiles.h"
 
-#include "engine/JsonSupport.h"
-#include "engine/RadioStore.h"
+#include "base/JsonSupport.h"
+#include "store/RadioStore.h"
 #include "support/TempXdg.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "engine/QueryURL.h"
+#include "base/QueryURL.h"
 
 namespace net {
 

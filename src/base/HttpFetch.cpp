@@ -1,6 +1,6 @@
-#include "engine/HttpFetch.h"
+#include "base/HttpFetch.h"
 
-#include "engine/Network.h"
+#include "base/Network.h"
 
 #include <QCoroNetworkReply>
 #include <QTimer>

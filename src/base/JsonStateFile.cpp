@@ -1,4 +1,4 @@
-#include "engine/JsonStateFile.h"
+#include "base/JsonStateFile.h"
 
 #include <QDateTime>
 #include <QDir>
