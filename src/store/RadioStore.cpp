@@ -50,7 +50,12 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
         connect(this, changed, this, &RadioStore::currentSongChanged);
 }
 
-RadioStore::~RadioStore() = default;
+RadioStore::~RadioStore()
+{
+    // What a drag queued reaches the disk before the store and its state files go; the studio outlives this.
+    m_studio->setStateWriter(nullptr);
+    m_writer.reset();
+}
 
 void RadioStore::createPlayer()
 {
@@ -131,7 +136,7 @@ void RadioStore::setRaiseHandler(std::function<void()> handler)
 
 void RadioStore::createStudio()
 {
-    m_studio = new AudioStudioController(this);
+    m_studio = new AudioStudioController(m_writer.get(), this);
     m_ambience = new AmbienceMixer({}, {}, this);
     m_recorder = new RadioRecorder({}, &RadioBrowserClient::resolvePlaylistURLIfNeeded, this);
 }
@@ -458,7 +463,11 @@ void RadioStore::persistPodcasts()
 
 void RadioStore::persistPositions()
 {
-    m_positionsStorage.save(QJsonDocument(json::fromMap(m_episodePositions, json::fromDouble)));
+    // Only the writer's thread touches the positions file once it is loaded.
+    m_writer->submit(m_positionsStorage.path(),
+        [this, document = QJsonDocument(json::fromMap(m_episodePositions, json::fromDouble))] {
+            m_positionsStorage.save(document);
+        });
 }
 
 void RadioStore::persistDiscovery()

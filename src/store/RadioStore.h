@@ -6,6 +6,7 @@
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "base/JsonStateFile.h"
+#include "base/StateWriter.h"
 #include "platform/MediaControls.h"
 #include "platform/PowerAssertion.h"
 #include "engine/RadioBrowserClient.h"
@@ -505,6 +506,8 @@ private:
     void setEpisodeDuration(double v) { publish(m_episodeDuration, v, &RadioStore::episodeDurationChanged); }
 
     Environment m_environment;
+    // Writes the EQ record and the episode positions, which a drag saves on every pointer move.
+    std::unique_ptr<StateWriter> m_writer = std::make_unique<StateWriter>();
     RadioPlayer *m_player = nullptr;
     QTimer m_clock;
     std::optional<QDateTime> m_sleepEndDate;

@@ -14,4 +14,7 @@ struct RadioStoreTestAccess
         store.setLiveSongTitle(std::move(title));
         store.setCurrentArtworkURL(std::move(artworkURL));
     }
+
+    // The thread that writes the EQ record and the episode positions.
+    static StateWriter &writer(RadioStore &store) { return *store.m_writer; }
 };
