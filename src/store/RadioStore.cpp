@@ -94,18 +94,8 @@ void RadioStore::configureRemoteCommands()
             togglePlay();
     });
     connect(controls, &MediaControls::togglePlayRequested, this, &RadioStore::togglePlay);
-    connect(controls, &MediaControls::nextRequested, this, [this] {
-        if (m_currentEpisode)
-            seekEpisode(m_episodeElapsed + skipForwardSeconds);
-        else
-            stepStation(+1);
-    });
-    connect(controls, &MediaControls::previousRequested, this, [this] {
-        if (m_currentEpisode)
-            seekEpisode(m_episodeElapsed - skipBackwardSeconds);
-        else
-            stepStation(-1);
-    });
+    connect(controls, &MediaControls::nextRequested, this, &RadioStore::next);
+    connect(controls, &MediaControls::previousRequested, this, &RadioStore::previous);
     connect(controls, &MediaControls::skipForwardRequested, this,
         [this] { seekEpisode(m_episodeElapsed + skipForwardSeconds); });
     connect(controls, &MediaControls::skipBackwardRequested, this,
@@ -391,6 +381,14 @@ void RadioStore::removeDiscovered(const DiscoveredTrack &track)
     tracks.removeIf([&](const DiscoveredTrack &saved) { return saved.id == track.id; });
     setDiscoveredTracks(std::move(tracks));
     persistDiscovery();
+}
+
+void RadioStore::toggleRecording()
+{
+    std::optional<RecordingSource> source;
+    if (m_current)
+        source = RecordingSource {m_current->name, m_current->url(), m_current->codec};
+    m_recorder->toggleRecording(source, liveTitleFormatted().value_or(QString()));
 }
 
 void RadioStore::searchPodcasts(const QString &query)
