@@ -33,7 +33,8 @@ TEST(StoreRecording, ToggleRecordsTheCurrentStationUnderTheLiveTitleAndStops)
     store.toggleRecording();
     EXPECT_FALSE(store.recorder()->isRecording()) << "no station, no recording";
 
-    RadioStation station = statefiles::station(QStringLiteral("Kanal"), server.url(QStringLiteral("/live.mp3")).toString());
+    RadioStation station
+        = statefiles::station(QStringLiteral("Kanal"), server.url(QStringLiteral("/live.mp3")).toString());
     station.codec = QStringLiteral("MP3");
     RadioStoreTestAccess::onAir(store, station, QStringLiteral("Artist"), QStringLiteral("Song"));
     store.toggleRecording();

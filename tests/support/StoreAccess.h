@@ -17,8 +17,8 @@ struct RadioStoreTestAccess
 
     static void setState(RadioStore &store, RadioPlaybackState state) { store.setState(std::move(state)); }
     // An episode as the player's road makes it current: the station is no longer current.
-    static void setEpisode(RadioStore &store, std::optional<PodcastEpisode> episode, double elapsed = 0,
-        double duration = 0)
+    static void setEpisode(
+        RadioStore &store, std::optional<PodcastEpisode> episode, double elapsed = 0, double duration = 0)
     {
         if (episode)
             store.setCurrent(std::nullopt);

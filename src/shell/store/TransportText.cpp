@@ -42,8 +42,7 @@ QString transportSubtitle(const NowPlaying &now)
         return *now.liveArtist + QStringLiteral(" \u00B7 ") + station.name;
     if (now.liveSongTitle)
         return station.name;
-    return text::cFormat(
-        "%.1f MHz \u00B7 %s", station.dialFrequency(), station.displaySubtitle().toUtf8().constData());
+    return text::cFormat("%.1f MHz \u00B7 %s", station.dialFrequency(), station.displaySubtitle().toUtf8().constData());
 }
 
 bool subtitleAccented(const NowPlaying &now)
