@@ -32,7 +32,7 @@ protected:
         server.route(QStringLiteral("/gone.mp3"), TestHttpServer::Response::status(404, "<html>gone</html>"));
         TestHttpServer::Response slow = TestHttpServer::Response::ok(
             "[playlist]\nFile1=" + server.url(QStringLiteral("/live.mp3")).toString().toUtf8() + "\n", "audio/x-scpls");
-        slow.headDelayMs = 4000;
+        slow.headDelayMs = 1500;
         server.route(QStringLiteral("/slow.pls"), slow);
         model.setStore(&store);
     }
@@ -135,6 +135,11 @@ TEST_F(StudioCluster, ASlowPlaylistRecordsFromThePress)
     EXPECT_EQ(model.recordText(), "REC");
     EXPECT_EQ(model.recordHelp(), usualHelp);
     EXPECT_FALSE(model.revealShown()) << "nothing was kept";
+    // The lookup ends by itself and records nothing.
+    EXPECT_TRUE(waitFor([&] { return !server.requests().isEmpty(); }));
+    EXPECT_TRUE(server.waitForNoConnections());
+    testsupport::spin(50);
+    EXPECT_FALSE(model.recording());
     EXPECT_TRUE(QDir(xdg.musicDir() + "/Quillbrassa Recordings").entryList(QDir::Files).isEmpty());
 }
 
