@@ -1,6 +1,7 @@
 #include "audio/AudioStudioController.h"
 
 #include "base/JsonSupport.h"
+#include "base/StateWriter.h"
 #include "platform/Preferences.h"
 
 #include <QJsonDocument>
@@ -38,8 +39,9 @@ float smooth(float incoming, float old, AudioStudioController::Smoothing rise, A
 
 } // namespace
 
-AudioStudioController::AudioStudioController(QObject *parent)
+AudioStudioController::AudioStudioController(StateWriter *writer, QObject *parent)
     : QObject(parent)
+    , m_writer(writer)
 {
     restore();
 }
@@ -63,7 +65,12 @@ void AudioStudioController::persistEQ()
         {QStringLiteral("gains"), json::fromList(m_bandGains, json::fromFloat)},
         {QStringLiteral("driveMix"), json::fromFloat(m_driveMix)},
     };
-    preferences::setValue(eqKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    const QByteArray record = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (!m_writer) {
+        preferences::setValue(eqKey, record);
+        return;
+    }
+    m_writer->submit(eqKey, [record] { preferences::setValue(eqKey, record); });
 }
 
 void AudioStudioController::notifyEQChanged()

@@ -9,9 +9,12 @@
 #include <QString>
 #include <functional>
 
+class StateWriter;
+
 // The listener's sound settings (equaliser switch, preset, seven band gains, drive) and the smoothed analysis
 // values the visualizer draws. The settings are saved as one JSON record in the preferences after every change and
-// restored at construction; every change the audio path must follow also calls the EQ hook.
+// restored at construction; every change the audio path must follow also calls the EQ hook. Given a writer, the
+// record is saved on its thread; the writer must outlive the controller or be taken away first.
 class AudioStudioController : public QObject
 {
     Q_OBJECT
@@ -46,7 +49,11 @@ public:
     static constexpr Smoothing vuRise {0.75f, 0.25f};
     static constexpr Smoothing vuFall {0.2f, 0.8f};
 
-    explicit AudioStudioController(QObject *parent = nullptr);
+    // Without a writer each save is written before the change returns.
+    explicit AudioStudioController(StateWriter *writer = nullptr, QObject *parent = nullptr);
+
+    // From now on saves are written here (nullptr: at once, in the caller's thread).
+    void setStateWriter(StateWriter *writer) { m_writer = writer; }
 
     bool eqEnabled() const { return m_eqEnabled; }
     EQPreset activePreset() const { return m_activePreset; }
@@ -107,4 +114,5 @@ private:
     bool m_isRealFFTActive = false;
     VisualizerMode m_visualizerMode = VisualizerMode::spectrum;
     std::function<void()> m_onEQChanged;
+    StateWriter *m_writer = nullptr;
 };

@@ -109,8 +109,13 @@ QString RadioRecorder::formattedSize() const
 {
     const double k = double(m_bytesRecorded) / 1024.0;
     if (k < 1024.0)
-        return QString::asprintf("%.0f KB", k);
-    return QString::asprintf("%.1f MB", k / 1024.0);
+        return text::cFormat("%.0f KB", k);
+    return text::cFormat("%.1f MB", k / 1024.0);
+}
+
+bool RadioRecorder::isErrorText(const QString &statusMessage)
+{
+    return statusMessage == folderFailedText || statusMessage == fileFailedText || statusMessage == failedText;
 }
 
 void RadioRecorder::toggleRecording(const std::optional<RecordingSource> &source, const QString &liveTitle)
@@ -131,7 +136,7 @@ void RadioRecorder::start(
     setBytesRecorded(0);
     setStatusMessage(QString());
     if (!QDir().mkpath(directory())) {
-        setStatusMessage(QStringLiteral("Kunne ikke opprette opptaksmappen."));
+        setStatusMessage(folderFailedText);
         return;
     }
     const quint64 generation = ++m_generation;
@@ -174,7 +179,7 @@ bool RadioRecorder::openAndTransfer(
             break;
     }
     if (!file->isOpen()) {
-        setStatusMessage(QStringLiteral("Kunne ikke åpne opptaksfil."));
+        setStatusMessage(fileFailedText);
         return false;
     }
     m_file = std::move(file);

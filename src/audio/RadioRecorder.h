@@ -63,7 +63,12 @@ public:
     static QString makeFilename(const QString &stationName, const QString &liveTitle, const QString &extension);
     static QString fileExtension(const QString &codecHint, const QUrl &url);
 
+    // The three texts `statusMessage` holds when a recording could not start or broke off; otherwise it holds the
+    // file name of the last recording kept, or nothing.
+    static inline const QString folderFailedText = QStringLiteral("Kunne ikke opprette opptaksmappen.");
+    static inline const QString fileFailedText = QStringLiteral("Kunne ikke åpne opptaksfil.");
     static inline const QString failedText = QStringLiteral("Kunne ikke ta opp radiostrømmen.");
+    static bool isErrorText(const QString &statusMessage);
 
 Q_SIGNALS:
     void isRecordingChanged();

@@ -17,4 +17,9 @@ inline QString stationKey(const QString &streamURL)
 // Bytes of unknown encoding as text: UTF-8 when they are valid UTF-8, else Latin-1 (every byte a character).
 QString decodeUtf8OrLatin1(QByteArrayView bytes);
 
+// printf formatting in the C locale, whatever locale the process runs under: "%.1f" of 96.5 is "96.5" under
+// nb_NO too, and exact halves round to even as the C library does ("%+.0f" of 4.5 is "+4"), which Qt's own
+// formatting does not. The format and string arguments are UTF-8.
+QString cFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 } // namespace text

@@ -19,6 +19,13 @@ constexpr guint playFlagVideo = 1u << 0;
 constexpr guint playFlagText = 1u << 2;
 constexpr guint playFlagSoftVolume = 1u << 4;
 
+// Whether a position converts to GStreamer's signed 64-bit nanoseconds; converting a larger one is undefined, and
+// an episode of endless length lets the listener ask for any.
+bool fitsNanoseconds(double seconds)
+{
+    return seconds * double(GST_SECOND) < 0x1p63;
+}
+
 void ensureGstInitialized()
 {
     static std::once_flag once;
@@ -207,7 +214,7 @@ void GstStreamPlayer::start(const QUrl &url, float volume, double startAtSeconds
     gst_bus_set_sync_handler(bus, &BusRelay::onMessage, m_relay, &BusRelay::destroy);
     gst_object_unref(bus);
 
-    if (startAtSeconds > 2.0) {
+    if (startAtSeconds > 2.0 && fitsNanoseconds(startAtSeconds)) {
         m_pendingSeek = startAtSeconds;
         m_seekTarget = startAtSeconds;
     }
@@ -249,7 +256,7 @@ void GstStreamPlayer::pause()
 
 void GstStreamPlayer::seek(double seconds)
 {
-    if (m_failed)
+    if (m_failed || !fitsNanoseconds(seconds)) // also NaN
         return;
     seconds = std::max(0.0, seconds);
     if (!m_pipeline || !m_prerolled) {

@@ -37,6 +37,7 @@ public:
     void start(const QUrl &url, float volume, double startAtSeconds) override;
     void play() override;
     void pause() override;
+    // A target beyond what 64-bit nanoseconds hold (or NaN) is ignored.
     void seek(double seconds) override;
     std::optional<double> position() const override;
     std::optional<double> duration() const override;

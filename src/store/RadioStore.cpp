@@ -50,7 +50,12 @@ RadioStore::RadioStore(Environment environment, QObject *parent)
         connect(this, changed, this, &RadioStore::currentSongChanged);
 }
 
-RadioStore::~RadioStore() = default;
+RadioStore::~RadioStore()
+{
+    // What a drag queued reaches the disk before the store and its state files go; the studio outlives this.
+    m_studio->setStateWriter(nullptr);
+    m_writer.reset();
+}
 
 void RadioStore::createPlayer()
 {
@@ -89,18 +94,8 @@ void RadioStore::configureRemoteCommands()
             togglePlay();
     });
     connect(controls, &MediaControls::togglePlayRequested, this, &RadioStore::togglePlay);
-    connect(controls, &MediaControls::nextRequested, this, [this] {
-        if (m_currentEpisode)
-            seekEpisode(m_episodeElapsed + skipForwardSeconds);
-        else
-            stepStation(+1);
-    });
-    connect(controls, &MediaControls::previousRequested, this, [this] {
-        if (m_currentEpisode)
-            seekEpisode(m_episodeElapsed - skipBackwardSeconds);
-        else
-            stepStation(-1);
-    });
+    connect(controls, &MediaControls::nextRequested, this, &RadioStore::next);
+    connect(controls, &MediaControls::previousRequested, this, &RadioStore::previous);
     connect(controls, &MediaControls::skipForwardRequested, this,
         [this] { seekEpisode(m_episodeElapsed + skipForwardSeconds); });
     connect(controls, &MediaControls::skipBackwardRequested, this,
@@ -131,7 +126,7 @@ void RadioStore::setRaiseHandler(std::function<void()> handler)
 
 void RadioStore::createStudio()
 {
-    m_studio = new AudioStudioController(this);
+    m_studio = new AudioStudioController(m_writer.get(), this);
     m_ambience = new AmbienceMixer({}, {}, this);
     m_recorder = new RadioRecorder({}, &RadioBrowserClient::resolvePlaylistURLIfNeeded, this);
 }
@@ -388,6 +383,14 @@ void RadioStore::removeDiscovered(const DiscoveredTrack &track)
     persistDiscovery();
 }
 
+void RadioStore::toggleRecording()
+{
+    std::optional<RecordingSource> source;
+    if (m_current)
+        source = RecordingSource {m_current->name, m_current->url(), m_current->codec};
+    m_recorder->toggleRecording(source, liveTitleFormatted().value_or(QString()));
+}
+
 void RadioStore::searchPodcasts(const QString &query)
 {
     const quint64 generation = ++m_podcastSearchGeneration;
@@ -458,7 +461,11 @@ void RadioStore::persistPodcasts()
 
 void RadioStore::persistPositions()
 {
-    m_positionsStorage.save(QJsonDocument(json::fromMap(m_episodePositions, json::fromDouble)));
+    // Only the writer's thread touches the positions file once it is loaded.
+    m_writer->submit(m_positionsStorage.path(),
+        [this, document = QJsonDocument(json::fromMap(m_episodePositions, json::fromDouble))] {
+            m_positionsStorage.save(document);
+        });
 }
 
 void RadioStore::persistDiscovery()

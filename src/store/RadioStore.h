@@ -6,6 +6,7 @@
 #include "engine/AlarmConfig.h"
 #include "engine/HistoryEntry.h"
 #include "base/JsonStateFile.h"
+#include "base/StateWriter.h"
 #include "platform/MediaControls.h"
 #include "platform/PowerAssertion.h"
 #include "engine/RadioBrowserClient.h"
@@ -266,6 +267,10 @@ public:
     Q_INVOKABLE void playFromHistory(const HistoryEntry &entry);
     // Plays the next (+1) or previous (-1) saved station in the sorted order, wrapping at both ends.
     Q_INVOKABLE void stepStation(int delta);
+    // With an episode current, seeks skipBackwardSeconds back or skipForwardSeconds on in it; else steps to the
+    // previous or next station. The transport bar's back and forward buttons and the media keys' previous and next.
+    Q_INVOKABLE void previous();
+    Q_INVOKABLE void next();
     // "Artist — Title" when both are non-empty, else the title as it is.
     std::optional<QString> liveTitleFormatted() const;
 
@@ -287,6 +292,8 @@ public:
     Q_INVOKABLE void toggleSaveCurrentSong();
     // Removes every saved song with the track's id, then saves (also when none matched).
     Q_INVOKABLE void removeDiscovered(const DiscoveredTrack &track);
+    // Stops the recording that runs, else records the current station under the live title as they are now.
+    Q_INVOKABLE void toggleRecording();
 
     // Searches the podcast catalogue. Only the latest search publishes its results, notice and the end of
     // `searchingPodcasts`; the old results stay until then.
@@ -505,6 +512,8 @@ private:
     void setEpisodeDuration(double v) { publish(m_episodeDuration, v, &RadioStore::episodeDurationChanged); }
 
     Environment m_environment;
+    // Writes the EQ record and the episode positions, which a drag saves on every pointer move.
+    std::unique_ptr<StateWriter> m_writer = std::make_unique<StateWriter>();
     RadioPlayer *m_player = nullptr;
     QTimer m_clock;
     std::optional<QDateTime> m_sleepEndDate;

@@ -147,6 +147,22 @@ void RadioStore::stepStation(int delta)
     play(sorted.at(((index + delta) % count + count) % count));
 }
 
+void RadioStore::previous()
+{
+    if (m_currentEpisode)
+        seekEpisode(m_episodeElapsed - skipBackwardSeconds);
+    else
+        stepStation(-1);
+}
+
+void RadioStore::next()
+{
+    if (m_currentEpisode)
+        seekEpisode(m_episodeElapsed + skipForwardSeconds);
+    else
+        stepStation(+1);
+}
+
 std::optional<QString> RadioStore::liveTitleFormatted() const
 {
     if (m_liveArtist && m_liveSongTitle && !m_liveArtist->isEmpty() && !m_liveSongTitle->isEmpty())

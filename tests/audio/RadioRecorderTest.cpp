@@ -74,6 +74,22 @@ TEST_F(RadioRecorderTest, WritesTheServedBytesUnchangedWithoutAskingForMetadata)
     EXPECT_EQ(request.header("User-Agent"), "Quillbrassa/2.3 (Linux)");
 }
 
+// The size read-out rounds as the C library does: 2.5 KB reads 2 KB, not 3.
+TEST_F(RadioRecorderTest, SizeTextOfWhatArrivedInKilobytesThenMegabytes)
+{
+    const struct
+    {
+        int bytes;
+        const char *text;
+    } cases[] = {{2560, "2 KB"}, {3584, "4 KB"}, {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {1153434, "1.1 MB"}};
+    for (const auto &c : cases) {
+        server.route(QStringLiteral("/sized"), Response::ok(audioBytes(c.bytes), "audio/mpeg"));
+        recordUntilDone(QStringLiteral("/sized"));
+        EXPECT_EQ(recorder.bytesRecorded(), c.bytes);
+        EXPECT_EQ(recorder.formattedSize(), QString::fromLatin1(c.text)) << c.bytes;
+    }
+}
+
 TEST_F(RadioRecorderTest, StoppingAnEndlessStreamKeepsWhatArrived)
 {
     Response endless;

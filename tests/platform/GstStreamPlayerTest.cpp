@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 using platform::GstStreamPlayer;
 using testsupport::spin;
@@ -396,6 +397,38 @@ TEST_F(GstStreamPlayerTest, SeeksAnEpisodePlayingPausedAndAfterItsEnd)
     ASSERT_TRUE(waitPlaying());
     EXPECT_LT(*player->position(), 1.5);
     EXPECT_EQ(reports.stalls, 0);
+    EXPECT_TRUE(reports.failures.isEmpty());
+}
+
+// An episode of unknown or endless length lets a drag ask for any time; one past 64-bit nanoseconds is not a seek.
+TEST_F(GstStreamPlayerTest, ATargetBeyondSixtyFourBitNanosecondsIsIgnored)
+{
+    const QByteArray bytes = testsupport::mp3Tone(6.0);
+    ASSERT_FALSE(bytes.isEmpty());
+    auto player = playFile(bytes, QStringLiteral("/episode.mp3"), "audio/mpeg");
+    ASSERT_TRUE(waitPlaying());
+    player->seek(3.0);
+    ASSERT_TRUE(waitFor([&] { return reports.count(TimeControl::Playing) == 2; }, 10000));
+
+    // A converted time that wrapped round would reach GStreamer as a negative position, which it refuses loudly.
+    int criticals = 0;
+    const guint handler = g_log_set_handler(
+        "GStreamer", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar *, GLogLevelFlags, const gchar *, gpointer count) { ++*static_cast<int *>(count); }, &criticals);
+    for (const double target : {1e30, std::numeric_limits<double>::infinity(), 9.3e9, std::nan("")}) {
+        SCOPED_TRACE(target);
+        const int reported = int(reports.timeControl.size());
+        player->seek(target);
+        EXPECT_GE(player->position().value_or(-1), 2.9);
+        EXPECT_LT(player->position().value_or(-1), 5.0);
+        EXPECT_EQ(player->timeControl(), TimeControl::Playing);
+        EXPECT_EQ(reports.timeControl.size(), reported) << "no seek began";
+    }
+    g_log_remove_handler("GStreamer", handler);
+    EXPECT_EQ(criticals, 0);
+    // The largest time that does fit is an ordinary seek past the end.
+    player->seek(9.2e9);
+    ASSERT_TRUE(waitFor([&] { return reports.ends == 1; }, 10000));
     EXPECT_TRUE(reports.failures.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "support/StateFiles.h"
 #include "support/PlaybackWorld.h"
+#include "support/StoreAccess.h"
 #include "support/TempXdg.h"
 #include "support/Wait.h"
 
@@ -103,6 +104,7 @@ TEST_F(StoreClock, AnEpisodePositionIsSavedOnEveryFifthSecond)
     player->currentDuration = std::numeric_limits<double>::infinity();
 
     const auto saved = [&] {
+        RadioStoreTestAccess::writer(store()).waitUntilWritten();
         return QJsonDocument::fromJson(statefiles::read(xdg, QStringLiteral("PodcastPositions.json")))
             .object()
             .value(episode.id());
@@ -112,6 +114,7 @@ TEST_F(StoreClock, AnEpisodePositionIsSavedOnEveryFifthSecond)
         bool saved;
     } ticks[] = {{0.4, true}, {3.9, false}, {5.0, true}, {7.2, false}, {10.4, true}, {14.99, false}};
     for (const auto &t : ticks) {
+        RadioStoreTestAccess::writer(store()).waitUntilWritten();
         statefiles::write(xdg, QStringLiteral("PodcastPositions.json"), "{}");
         player->currentPosition = t.position;
         tick();

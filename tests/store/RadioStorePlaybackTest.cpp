@@ -1,6 +1,7 @@
 #include "support/StateFiles.h"
 #include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
+#include "support/StoreAccess.h"
 #include "support/TempXdg.h"
 #include "support/Wait.h"
 
@@ -68,6 +69,7 @@ protected:
 
     double savedPosition(const PodcastEpisode &e) const
     {
+        RadioStoreTestAccess::writer(*store).waitUntilWritten();
         return QJsonDocument::fromJson(statefiles::read(xdg, positionsFile)).object().value(e.id()).toDouble(-1);
     }
 

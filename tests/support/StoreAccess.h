@@ -2,8 +2,8 @@
 
 #include "store/RadioStore.h"
 
-// Puts a store into the state the player's road publishes: a current station and a live title split into artist
-// and song.
+// Puts a store into the states the player's road publishes: a current station and a live title split into artist
+// and song, an episode with its position, the playback state, the artwork.
 struct RadioStoreTestAccess
 {
     static void onAir(RadioStore &store, std::optional<RadioStation> station, std::optional<QString> artist,
@@ -14,4 +14,20 @@ struct RadioStoreTestAccess
         store.setLiveSongTitle(std::move(title));
         store.setCurrentArtworkURL(std::move(artworkURL));
     }
+
+    static void setState(RadioStore &store, RadioPlaybackState state) { store.setState(std::move(state)); }
+    // An episode as the player's road makes it current: the station is no longer current.
+    static void setEpisode(
+        RadioStore &store, std::optional<PodcastEpisode> episode, double elapsed = 0, double duration = 0)
+    {
+        if (episode)
+            store.setCurrent(std::nullopt);
+        store.setCurrentEpisode(std::move(episode));
+        store.setEpisodeElapsed(elapsed);
+        store.setEpisodeDuration(duration);
+    }
+    static void setArtwork(RadioStore &store, QImage artwork) { store.setCurrentArtwork(std::move(artwork)); }
+
+    // The thread that writes the EQ record and the episode positions.
+    static StateWriter &writer(RadioStore &store) { return *store.m_writer; }
 };

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VisualizerDrawing.h"
+
+#include "audio/AudioStudioController.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// The live visualizer's drawing area: the studio controller's spectrum, VU levels or waveform, painted as the
+// controller publishes them. Each analysis result asks for one repaint, which the scene graph folds into the next
+// frame; nothing else wakes it, so a stopped stream leaves one idle picture on screen and no work.
+class VisualizerCanvas : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AudioStudioController *studio READ studio WRITE setStudio NOTIFY studioChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying WRITE setIsPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY colorsChanged)
+    Q_PROPERTY(QColor secondaryAccent READ secondaryAccent WRITE setSecondaryAccent NOTIFY colorsChanged)
+    Q_PROPERTY(QColor primaryInk READ primaryInk WRITE setPrimaryInk NOTIFY colorsChanged)
+    Q_PROPERTY(QColor subduedInk READ subduedInk WRITE setSubduedInk NOTIFY colorsChanged)
+
+public:
+    explicit VisualizerCanvas(QQuickItem *parent = nullptr);
+
+    AudioStudioController *studio() const { return m_studio; }
+    void setStudio(AudioStudioController *studio);
+    bool isPlaying() const { return m_isPlaying; }
+    void setIsPlaying(bool playing);
+    QColor accent() const { return m_colors.accent; }
+    void setAccent(const QColor &color) { setColor(m_colors.accent, color); }
+    QColor secondaryAccent() const { return m_colors.secondaryAccent; }
+    void setSecondaryAccent(const QColor &color) { setColor(m_colors.secondaryAccent, color); }
+    QColor primaryInk() const { return m_colors.primaryInk; }
+    void setPrimaryInk(const QColor &color) { setColor(m_colors.primaryInk, color); }
+    QColor subduedInk() const { return m_colors.subduedInk; }
+    void setSubduedInk(const QColor &color) { setColor(m_colors.subduedInk, color); }
+
+    // Under the threaded render loop this runs on the render thread while the GUI thread waits, so it reads the
+    // controller's lists in place, without a lock or a copy.
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void studioChanged();
+    void isPlayingChanged();
+    void colorsChanged();
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
+private:
+    void setColor(QColor &member, const QColor &color);
+    void repaint() { update(); }
+
+    QPointer<AudioStudioController> m_studio;
+    bool m_isPlaying = false;
+    visualizerDrawing::Colors m_colors;
+};
