@@ -411,7 +411,7 @@ private:
     static QCoro::Task<> finishDirectoryLoad(QPointer<RadioStore> self, QCoro::Task<QList<RadioStation>> request,
         quint64 generation, std::optional<QString> emptyNotice, QString failureNotice);
     static QCoro::Task<> finishConcierge(
-        QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation);
+        QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation, QString prompt);
     static QCoro::Task<> finishRoulette(
         QPointer<RadioStore> self, RouletteCountry country, QCoro::Task<QList<RadioStation>> request);
     void playRouletteStation(const RadioStation &station);
