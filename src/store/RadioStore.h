@@ -258,7 +258,8 @@ public:
     // Pauses active playback; otherwise resumes the episode or the paused station, or plays the current (else the
     // first) station. An episode whose item failed is started again from its saved position.
     Q_INVOKABLE void togglePlay();
-    // Plays an episode from its saved position; an address that does not parse sets `problem`.
+    // Plays an episode from its saved position; an address that is not http(s) with a host sets `problem` and
+    // changes nothing else.
     Q_INVOKABLE void playEpisode(const PodcastEpisode &episode);
     // Moves the current episode to the time (below 0: 0; past a known length: the length) and saves it.
     Q_INVOKABLE void seekEpisode(double seconds);
