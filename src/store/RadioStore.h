@@ -292,8 +292,9 @@ public:
     // Searches the podcast catalogue. Only the latest search publishes its results, notice and the end of
     // `searchingPodcasts`; the old results stay until then.
     Q_INVOKABLE void searchPodcasts(const QString &query);
-    // Opens the show's episode list at once and loads its feed. The feed's episodes, notice and the end of
-    // `loadingEpisodes` are published only while this is the latest show opened and it is still selected.
+    // Opens the show's episode list at once and loads its feed. The feed's episodes and notice are published only
+    // while this is the latest show opened and it is still selected; the latest load ends `loadingEpisodes` also
+    // when its show is no longer selected.
     Q_INVOKABLE void openPodcast(const PodcastShow &show);
 
     // The four directory loads share `searchResults`, `searching` and `searchNotice`. Each may start while
