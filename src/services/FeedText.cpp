@@ -88,6 +88,17 @@ struct ConverterCloser
     void operator()(UConverter *converter) const { ucnv_close(converter); }
 };
 
+void replaceLoneSurrogates(QString &text)
+{
+    QChar *const characters = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (characters[i].isHighSurrogate() && i + 1 < text.size() && characters[i + 1].isLowSurrogate())
+            ++i;
+        else if (characters[i].isSurrogate())
+            characters[i] = QChar::ReplacementCharacter;
+    }
+}
+
 } // namespace
 
 std::optional<QString> feedText(const QByteArray &bytes)
@@ -126,5 +137,8 @@ std::optional<QString> feedText(const QByteArray &bytes)
     if (U_FAILURE(status))
         return std::nullopt;
     text.truncate(written);
+    // A few encodings (UTF-7 among them) can spell a lone surrogate: a bad sequence like any other.
+    if (!text.isValidUtf16())
+        replaceLoneSurrogates(text);
     return text;
 }

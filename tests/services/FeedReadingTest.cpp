@@ -282,7 +282,8 @@ TEST(FeedEncoding, DeclaredAndDetectedEncodingsAreDecoded)
     for (const EncodingCase &c : cases)
         EXPECT_EQ(titlesOf(read(c.feed)), QStringList {QString::fromUtf16(c.title)}) << c.name;
 
-    // A lone surrogate in UTF-16 is a bad sequence like any other.
+    // A lone surrogate, in UTF-16 or spelt in UTF-7, is a bad sequence like any other.
+    EXPECT_EQ(titlesOf(read(declared("UTF-7", "+2D3ePg- +2D0-x"))), QStringList {QString::fromUtf16(u"😾 \uFFFDx")});
     QByteArray lone = wide(QStringConverter::Utf16LE, true);
     lone.replace(QByteArray("S\0m\0", 4), QByteArray("\x00\xD8m\0", 4));
     EXPECT_EQ(titlesOf(read(lone)), QStringList {QString::fromUtf16(u"\uFFFDmørbrød 🎧")});
