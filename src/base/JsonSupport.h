@@ -130,23 +130,43 @@ inline std::optional<QStringList> toStringList(const QJsonValue &value)
     return list;
 }
 
-// Decodes a JSON array whose every element must decode; one failure fails the document.
+namespace detail {
+
+template<typename Decode> using Decoded = typename std::invoke_result_t<Decode, QJsonValue>::value_type;
+
 template<typename Decode>
-auto toList(const QJsonValue &value, Decode decode) -> std::optional<QList<typename std::invoke_result_t<Decode, QJsonValue>::value_type>>
+std::optional<QList<Decoded<Decode>>> decodeArray(const QJsonValue &value, Decode decode, bool skipBadObjects)
 {
-    using Element = typename std::invoke_result_t<Decode, QJsonValue>::value_type;
     if (!value.isArray())
         return std::nullopt;
-    QList<Element> list;
+    QList<Decoded<Decode>> list;
     const QJsonArray array = value.toArray();
     list.reserve(array.size());
     for (const QJsonValue &element : array) {
-        auto decoded = decode(element);
-        if (!decoded)
+        if (skipBadObjects && !element.isObject())
             return std::nullopt;
-        list.append(std::move(*decoded));
+        auto decoded = decode(element);
+        if (decoded)
+            list.append(std::move(*decoded));
+        else if (!skipBadObjects)
+            return std::nullopt;
     }
     return list;
+}
+
+} // namespace detail
+
+// Decodes a JSON array whose every element must decode; one failure fails the document.
+template<typename Decode> auto toList(const QJsonValue &value, Decode decode)
+{
+    return detail::decodeArray(value, decode, false);
+}
+
+// Decodes a JSON array of objects, leaving out each object that does not decode, so one odd record from a service
+// costs only itself; anything but an array of objects fails the document.
+template<typename Decode> auto toListOfDecodable(const QJsonValue &value, Decode decode)
+{
+    return detail::decodeArray(value, decode, true);
 }
 
 // Decodes a JSON object whose every value must decode; one failure fails the document.

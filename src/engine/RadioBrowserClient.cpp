@@ -23,7 +23,8 @@ struct RawStation
     std::optional<qint64> bitrate;
     std::optional<QString> favicon;
 
-    // A missing or null optional key is absent; a value of another type, or no name, fails the record.
+    // A missing or null optional key is absent; a value of another type, or no name, fails the record, which the
+    // answer then goes without.
     static std::optional<RawStation> fromJson(const QJsonValue &value)
     {
         if (!value.isObject())
@@ -127,7 +128,7 @@ std::optional<QList<RadioStation>> RadioBrowserClient::decodeStations(const QByt
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
-    const auto records = json::toList(document.array(), RawStation::fromJson);
+    const auto records = json::toListOfDecodable(document.array(), RawStation::fromJson);
     if (!records)
         return std::nullopt;
 

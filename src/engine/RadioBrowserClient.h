@@ -21,7 +21,7 @@ public:
         cannotConnectToHost, // no request could be formed for any mirror
         transport, // no answer: refused, reset, timed out, aborted
         badServerResponse, // an answer outside 200 to 299
-        decoding, // a 2xx body that is not an array of directory records
+        decoding, // a 2xx body that is not a JSON array of objects
     };
 
     explicit DirectoryError(Kind kind, const QString &detail = {});
@@ -55,8 +55,9 @@ public:
     QCoro::Task<QList<RadioStation>> fetchLocal(const QString &countryCode, int limit) const;
     QCoro::Task<QList<RadioStation>> fetchByCodec(const QString &codec, int limit) const;
 
-    // The stations of one decoded response: records without a name or stream address, unplayable ones and
-    // repeats of an earlier address are dropped; nothing when the body is not a list of directory records.
+    // The stations of one decoded response: records that do not decode (no name, a value of another type),
+    // records without a stream address, unplayable ones and repeats of an earlier address are dropped; nothing
+    // when the body is not a JSON array of objects.
     static std::optional<QList<RadioStation>> decodeStations(const QByteArray &body);
 
     // An M3U or PLS address becomes its first http(s) entry; any other address, and every failure, comes back as

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QUrl>
 
@@ -15,6 +16,8 @@ public:
     virtual bool revealFile(const QString &path) = 0;
     // The desktop entry that opens URLs of this scheme, empty when none does.
     virtual QString defaultHandlerForScheme(const QString &scheme) = 0;
+    // The same question without holding up the event loop while the desktop is asked.
+    virtual QCoro::Task<QString> defaultHandlerForSchemeAsync(QString scheme) = 0;
 
     static Workspace &shared();
     // Replaces the shared instance (tests); nullptr puts the desktop one back.
@@ -25,7 +28,11 @@ public:
 class DesktopWorkspace : public Workspace
 {
 public:
+    // How long xdg-mime may take before it is killed and the answer is none.
+    static constexpr int handlerQueryLimitMs = 3000;
+
     bool openURL(const QUrl &url) override;
     bool revealFile(const QString &path) override;
     QString defaultHandlerForScheme(const QString &scheme) override;
+    QCoro::Task<QString> defaultHandlerForSchemeAsync(QString scheme) override;
 };

@@ -143,7 +143,10 @@ QCoro::Task<std::optional<QUrl>> DirectTrackLinkResolver::resolveURL(
 
 QCoro::Task<bool> DirectTrackLinkResolver::open(DiscoveredTrack track, StreamingService service)
 {
-    const bool preferNativeApp = streamingService::isNativeAppInstalled(service);
+    const QPointer<DirectTrackLinkResolver> self(this);
+    const bool preferNativeApp = co_await streamingService::isNativeAppInstalledAsync(service);
+    if (!self)
+        co_return false;
     const std::optional<QUrl> url = co_await resolveURL(std::move(track), service, preferNativeApp);
     co_return url &&Workspace::shared().openURL(*url);
 }

@@ -39,8 +39,10 @@ public:
     // formed. Nothing only when not even a search page can be formed (artist and title blank). Never fails.
     QCoro::Task<std::optional<QUrl>> resolveURL(DiscoveredTrack track, StreamingService service, bool preferNativeApp);
 
-    // What a service button does: resolves with the application when the desktop has one for the service, then
-    // opens the result through the desktop. False when there was nothing to open or the desktop refused it.
+    // What a service button does, the one way a song is opened: asks the desktop, without holding up the event
+    // loop, whether it has an application for the service, resolves with the application link if so, then opens
+    // the result through the desktop. False when there was nothing to open, the desktop refused it, or the
+    // resolver went away meanwhile.
     QCoro::Task<bool> open(DiscoveredTrack track, StreamingService service);
 
     // The application link for a web track link: "spotify:track:<id>", "tidal://track/<digits>", Apple Music's

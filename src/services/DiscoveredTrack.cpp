@@ -98,6 +98,15 @@ bool isNativeAppInstalled(StreamingService service)
     return scheme && !Workspace::shared().defaultHandlerForScheme(*scheme).isEmpty();
 }
 
+QCoro::Task<bool> isNativeAppInstalledAsync(StreamingService service)
+{
+    const std::optional<QString> scheme = appScheme(service);
+    if (!scheme)
+        co_return false;
+    const QString handler = co_await Workspace::shared().defaultHandlerForSchemeAsync(*scheme);
+    co_return !handler.isEmpty();
+}
+
 } // namespace streamingService
 
 QJsonObject DiscoveredTrack::toJson() const

@@ -2,6 +2,7 @@
 
 #include "base/RawValues.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -72,9 +73,11 @@ namespace streamingService {
 // The scheme of the service's desktop application ("spotify", "music", "tidal"); nothing for YouTube Music.
 std::optional<QString> appScheme(StreamingService service);
 
-// Whether the desktop names an application for the service's scheme. Asks the desktop each time (a short
-// process run), so a view calls it once per click, on the main thread.
+// Whether the desktop names an application for the service's scheme. Asks the desktop each time (a process run
+// of up to a few seconds that holds up the calling thread).
 bool isNativeAppInstalled(StreamingService service);
+// The same answer while the event loop runs on: what a click asks, once, before it looks up the link.
+QCoro::Task<bool> isNativeAppInstalledAsync(StreamingService service);
 
 } // namespace streamingService
 

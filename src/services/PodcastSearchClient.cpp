@@ -16,7 +16,8 @@
 
 namespace {
 
-// The six optional texts of one catalogue item; a key holding anything but a string or null fails the answer.
+// The six optional texts of one catalogue item; a key holding anything but a string or null fails the item, which
+// the answer then goes without.
 struct CatalogueItem
 {
     std::optional<QString> collectionName, artistName, feedUrl, artworkUrl600, artworkUrl100, primaryGenreName;
@@ -126,7 +127,8 @@ std::optional<QList<PodcastShow>> PodcastSearchClient::showsFromAnswer(const QBy
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         return std::nullopt;
-    const auto items = json::toList(document.object().value(QLatin1String("results")), CatalogueItem::fromJson);
+    const auto items
+        = json::toListOfDecodable(document.object().value(QLatin1String("results")), CatalogueItem::fromJson);
     if (!items)
         return std::nullopt;
 

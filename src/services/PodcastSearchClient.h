@@ -19,7 +19,7 @@ public:
     enum class Failure {
         badAddress, // a feed address that is not an http(s) address with a host; nothing was requested
         transport, // no answer: refused, reset or timed out
-        decoding, // the catalogue's answer is not its JSON form
+        decoding, // the catalogue's answer is not a JSON object with an array of result objects
     };
 
     // A result, or why there is none. The HTTP status plays no part: every body that arrives is read.
@@ -43,7 +43,8 @@ public:
         QUrl catalogueURL = {}, QLocale locale = QLocale(), QTimeZone zone = QTimeZone::systemTimeZone());
 
     // Shows for the trimmed query, in the catalogue's order, each feed once (the first one wins, letter case
-    // ignored); items without a title or a feed are left out. A blank query gives none and requests nothing.
+    // ignored); items without a title or a feed, and items with a key of another type, are left out. A blank query
+    // gives none and requests nothing.
     // Destroying `owner` ends the request.
     QCoro::Task<Shows> search(
         const QString &query, const QString &country, int limit, const QObject *owner = nullptr) const;
@@ -52,7 +53,8 @@ public:
     // break.
     QCoro::Task<Episodes> fetchEpisodes(const PodcastShow &show, int limit, const QObject *owner = nullptr) const;
 
-    // The shows of a catalogue answer; nothing when the body is not the catalogue's JSON form.
+    // The shows of a catalogue answer; nothing when the body is not a JSON object whose "results" is an array of
+    // objects.
     static std::optional<QList<PodcastShow>> showsFromAnswer(const QByteArray &body);
 
 private:

@@ -1,5 +1,7 @@
 #include "services/RSSPodcastParser.h"
 
+#include "services/FeedText.h"
+
 #include <QXmlStreamReader>
 #include <array>
 #include <clocale>
@@ -118,7 +120,12 @@ RSSPodcastParser::~RSSPodcastParser() = default;
 
 void RSSPodcastParser::parse(const QByteArray &feed)
 {
-    QXmlStreamReader reader(feed);
+    // A feed in an encoding that is not known goes to the reader as it came, which stops at its declaration.
+    QXmlStreamReader reader;
+    if (const std::optional<QString> text = feedText(feed))
+        reader.addData(*text);
+    else
+        reader.addData(feed);
     reader.setNamespaceProcessing(false);
     const auto nameOf = [&reader] {
         const QStringView qualified = reader.qualifiedName();

@@ -13,8 +13,9 @@ class PubDateFormat;
 
 // Reads one show's RSS feed into episodes, in feed order. Only a few item elements count: "title", "enclosure"
 // (its "url"), "pubDate", "itunes:duration" and "itunes:image" (its "href"). Elements are matched by the name as
-// written, prefix included, in any letter case. Lenient: the episodes completed before a malformed stretch or the
-// end of a cut-off body are kept, and nothing is reported.
+// written, prefix included, in any letter case. Lenient: a byte that is not valid in the feed's encoding becomes
+// U+FFFD and reading goes on; the episodes completed before a malformed stretch or the end of a cut-off body are
+// kept, and nothing is reported.
 class RSSPodcastParser
 {
 public:

@@ -19,6 +19,13 @@ bool answersOnline(int status)
     return status >= 200 && status <= 399;
 }
 
+// No answer came, also when the manager gave up on a chain of redirects: the 3xx status it leaves on the reply
+// is a hop's, not the stream's.
+bool reachedNoAnswer(const QNetworkReply *reply)
+{
+    return net::isTransportFailure(reply) || reply->error() == QNetworkReply::TooManyRedirectsError;
+}
+
 // A network manager opens at most six connections to one host and queues every further request, which would
 // serialise a sweep over many stations of one host and count the waiting as latency. Probes therefore spread
 // over a pool of managers, each with its own connections and HTTP thread, six probes per host on each. Beyond
@@ -118,7 +125,7 @@ QCoro::Task<StationHealthChecker::ProbeResult> StationHealthChecker::probe(QUrl 
     {
         net::ReplyPtr head(lane.manager().head(request));
         co_await head.get();
-        if (!net::isTransportFailure(head.get()) && answersOnline(net::statusCode(head.get())))
+        if (!reachedNoAnswer(head.get()) && answersOnline(net::statusCode(head.get())))
             co_return ProbeResult {true, clock.elapsed()};
     }
 
@@ -133,7 +140,8 @@ QCoro::Task<StationHealthChecker::ProbeResult> StationHealthChecker::probe(QUrl 
     {
         const QObject guard; // ends the reaction below before the reply is let go
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &guard, [&headAt, &status, &clock, raw] {
-            if (headAt)
+            // The head of a hop that is being followed says nothing about the stream: the target is judged.
+            if (headAt || net::isRedirectOnTheWay(raw))
                 return;
             headAt = clock.elapsed();
             status = net::statusCode(raw);
@@ -141,6 +149,11 @@ QCoro::Task<StationHealthChecker::ProbeResult> StationHealthChecker::probe(QUrl 
             QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
         });
         co_await raw;
+    }
+    // A redirect that is not followed ends the reply with its own head, which then is the answer.
+    if (!headAt && !reachedNoAnswer(raw)) {
+        headAt = clock.elapsed();
+        status = net::statusCode(raw);
     }
     if (headAt && answersOnline(status))
         co_return ProbeResult {true, headAt};

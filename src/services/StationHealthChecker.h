@@ -26,7 +26,9 @@ public:
     static constexpr int fallbackSearchLimit = 8;
 
     // A HEAD request; when that fails or answers outside 200 to 399, a GET of the first 512 bytes that is cut off
-    // as soon as its head arrives. The latency is that of the request that answered, on a monotonic clock.
+    // as soon as the head of its final answer arrives. A redirect the manager follows is judged at its target, one
+    // it does not follow is itself the answer, and a chain it gives up on is offline. The latency is that of the
+    // request that answered, hops included, on a monotonic clock.
     // Any number of probes may run at once; they are not queued behind one another, also not on one host.
     static QCoro::Task<ProbeResult> probe(QUrl url);
 

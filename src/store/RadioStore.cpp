@@ -430,9 +430,13 @@ QCoro::Task<> RadioStore::loadEpisodes(QPointer<RadioStore> store, PodcastShow s
 {
     const PodcastSearchClient::Episodes answer
         = co_await store->m_podcastClient.fetchEpisodes(show, podcastEpisodeLimit, store);
-    if (!store || store->m_episodesGeneration != generation || !store->m_selectedPodcast
-        || store->m_selectedPodcast->id() != show.id())
+    if (!store || store->m_episodesGeneration != generation)
         co_return;
+    // Back (or another show) while the feed loaded: the list is not shown, but the load is over.
+    if (!store->m_selectedPodcast || store->m_selectedPodcast->id() != show.id()) {
+        store->setLoadingEpisodes(false);
+        co_return;
+    }
     if (answer.failure) {
         store->setPodcastNotice(QStringLiteral("Kunne ikke laste episoder fra ") + show.title + QLatin1Char('.'));
     } else {

@@ -259,7 +259,8 @@ public:
     // Pauses active playback; otherwise resumes the episode or the paused station, or plays the current (else the
     // first) station. An episode whose item failed is started again from its saved position.
     Q_INVOKABLE void togglePlay();
-    // Plays an episode from its saved position; an address that does not parse sets `problem`.
+    // Plays an episode from its saved position; an address that is not http(s) with a host sets `problem` and
+    // changes nothing else.
     Q_INVOKABLE void playEpisode(const PodcastEpisode &episode);
     // Moves the current episode to the time (below 0: 0; past a known length: the length) and saves it.
     Q_INVOKABLE void seekEpisode(double seconds);
@@ -298,8 +299,9 @@ public:
     // Searches the podcast catalogue. Only the latest search publishes its results, notice and the end of
     // `searchingPodcasts`; the old results stay until then.
     Q_INVOKABLE void searchPodcasts(const QString &query);
-    // Opens the show's episode list at once and loads its feed. The feed's episodes, notice and the end of
-    // `loadingEpisodes` are published only while this is the latest show opened and it is still selected.
+    // Opens the show's episode list at once and loads its feed. The feed's episodes and notice are published only
+    // while this is the latest show opened and it is still selected; the latest load ends `loadingEpisodes` also
+    // when its show is no longer selected.
     Q_INVOKABLE void openPodcast(const PodcastShow &show);
 
     // The four directory loads share `searchResults`, `searching` and `searchNotice`. Each may start while
@@ -418,7 +420,7 @@ private:
     static QCoro::Task<> finishDirectoryLoad(QPointer<RadioStore> self, QCoro::Task<QList<RadioStation>> request,
         quint64 generation, std::optional<QString> emptyNotice, QString failureNotice);
     static QCoro::Task<> finishConcierge(
-        QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation);
+        QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation, QString prompt);
     static QCoro::Task<> finishRoulette(
         QPointer<RadioStore> self, RouletteCountry country, QCoro::Task<QList<RadioStation>> request);
     void playRouletteStation(const RadioStation &station);

@@ -4,6 +4,7 @@
 #include "engine/ArtworkService.h"
 #include "store/RadioStore.h"
 #include "engine/StationOrder.h"
+#include "base/QueryURL.h"
 #include "base/TextUtil.h"
 #include "engine/TrackMetadataParser.h"
 
@@ -75,8 +76,10 @@ void RadioStore::togglePlay()
 
 void RadioStore::playEpisode(const PodcastEpisode &episode)
 {
+    // Feeds come from anywhere, and the system player would open any scheme a source claims (local files, file
+    // descriptors, capture devices, network file systems): only web addresses play.
     const QUrl url(episode.audioURL, QUrl::StrictMode);
-    if (episode.audioURL.isEmpty() || !url.isValid()) {
+    if (!net::isWebURL(url)) {
         setProblem(invalidEpisodeText);
         return;
     }

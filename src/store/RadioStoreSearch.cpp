@@ -3,6 +3,7 @@
 #include "store/RadioStore.h"
 
 #include "base/TaskSupport.h"
+#include "services/ConciergeParser.h"
 
 #include <QRandomGenerator>
 
@@ -120,11 +121,11 @@ void RadioStore::askConcierge(const QString &prompt)
     const quint64 generation = ++m_conciergeGeneration;
     setConciergeSearching(true);
     setConciergeNotice(noNotice);
-    finishConcierge(this, ConciergeService::search(trimmed, m_client), generation);
+    finishConcierge(this, ConciergeService::search(trimmed, m_client), generation, trimmed);
 }
 
 QCoro::Task<> RadioStore::finishConcierge(
-    QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation)
+    QPointer<RadioStore> self, QCoro::Task<ConciergeService::Result> request, quint64 generation, QString prompt)
 {
     auto outcome = co_await tasks::settle(std::move(request));
     if (!self || generation != self->m_conciergeGeneration)
@@ -136,6 +137,8 @@ QCoro::Task<> RadioStore::finishConcierge(
         if (empty)
             self->setConciergeNotice(conciergeEmptyText);
     } else {
+        // The chips show what this prompt asked for, not what the one before it did.
+        self->setConciergeIntent(ConciergeParser::parse(prompt));
         self->setConciergeResults({});
         self->setConciergeNotice(conciergeFailedText);
     }

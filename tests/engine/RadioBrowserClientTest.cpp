@@ -90,15 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailOver,
         FailureCase {"Status404", [] { return Response::status(404, "[]"); }},
         FailureCase {"NotJson", [] { return Response::ok("<html>maintenance</html>", "text/html"); }},
         FailureCase {"ObjectInsteadOfList", [] { return Response::ok(R"({"name":"x"})", "application/json"); }},
-        FailureCase {"RecordWithoutName",
-            [] { return Response::ok(R"([{"name":"ok","url":"https://a.example/"},{"url":"https://b.example/"}])"); }},
-        FailureCase {"NullName", [] { return Response::ok(R"([{"name":null,"url":"https://a.example/"}])"); }},
-        FailureCase {"FractionalBitrate",
-            [] { return Response::ok(R"([{"name":"x","url":"https://a.example/","bitrate":128.5}])"); }},
-        FailureCase {
-            "TextBitrate", [] { return Response::ok(R"([{"name":"x","url":"https://a.example/","bitrate":"128"}])"); }},
-        FailureCase {
-            "NumberAsTags", [] { return Response::ok(R"([{"name":"x","url":"https://a.example/","tags":7}])"); }}),
+        FailureCase {"ListWithANonObject",
+            [] { return Response::ok(R"([{"name":"ok","url":"https://a.example/"},"https://b.example/"])"); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DirectoryMirrors, AnEmptyListFromTheFirstMirrorIsFinal)
@@ -212,6 +205,37 @@ TEST_F(DirectoryMirrors, RecordsBecomePlayableStationsWithoutRepeats)
     EXPECT_EQ(stations[2].tags, QStringLiteral("a")) << "blank pieces count towards the first three";
     EXPECT_NE(stations[0].id, stations[1].id);
     EXPECT_FALSE(stations[0].id.isNull());
+}
+
+TEST_F(DirectoryMirrors, ARecordThatDoesNotDecodeIsLeftOutAndTheRestKept)
+{
+    const std::pair<const char *, const char *> oddRecords[] = {
+        {"text bitrate and array tags", R"({"name":"Odd","url":"https://odd.example/","bitrate":"128","tags":["a"]})"},
+        {"fractional bitrate", R"({"name":"Odd","url":"https://odd.example/","bitrate":128.5})"},
+        {"number as tags", R"({"name":"Odd","url":"https://odd.example/","tags":7})"},
+        {"number as name", R"({"name":7,"url":"https://odd.example/"})"},
+        {"object as codec", R"({"name":"Odd","url_resolved":"https://odd.example/","codec":{}})"},
+        {"no name", R"({"url":"https://odd.example/"})"},
+        {"null name", R"({"name":null,"url":"https://odd.example/"})"},
+    };
+    for (const auto &[name, odd] : oddRecords) {
+        const QByteArray body = QByteArray(R"([{"name":"First","url":"https://first.example/"},)") + odd
+            + R"(,{"name":"Third","url":"https://third.example/","bitrate":64}])";
+        a.setHandler([&](const auto &) { return Response::ok(body, "application/json"); });
+        a.clearRequests();
+        const Outcome outcome = awaitTask(client().fetchPopular(36));
+        ASSERT_TRUE(outcome.value) << name;
+        EXPECT_EQ(namesOf(*outcome.value), (QStringList {"First", "Third"})) << name;
+        EXPECT_EQ(outcome.value->last().bitrate, 64) << name;
+        EXPECT_EQ(a.requestCount(), 1) << name;
+    }
+    EXPECT_EQ(b.requestCount() + c.requestCount(), 0) << "an answer with one odd record is final";
+
+    // The same record repeated: the odd copy does not claim the address, the later good one keeps it.
+    const auto stations = RadioBrowserClient::decodeStations(
+        R"([{"name":"Odd","url":"https://same.example/","bitrate":"x"},{"name":"Good","url":"https://same.example/"}])");
+    ASSERT_TRUE(stations);
+    EXPECT_EQ(namesOf(*stations), QStringList {"Good"});
 }
 
 TEST(DirectoryFailures, TheLastMirrorsFailureIsThrown)

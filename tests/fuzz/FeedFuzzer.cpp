@@ -1,3 +1,4 @@
+#include "services/FeedText.h"
 #include "services/RSSPodcastParser.h"
 
 #include <QTimeZone>
@@ -10,7 +11,7 @@
 // Reads the input as a show's feed. Every episode kept must have a trimmed, non-empty title and audio address, a
 // duration that is a number, and a picture that is the item's own or the show's; never more than the limit. The
 // input read as a duration text must give a number, never NaN, and one not below 0 when it holds no colon (only
-// the clock forms add up signed pieces).
+// the clock forms add up signed pieces). The feed's bytes always decode to whole UTF-16 text.
 
 namespace {
 
@@ -47,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("a duration that is not a number", episode);
         if (episode.artworkURL.isEmpty() || episode.artworkURL != episode.artworkURL.trimmed())
             fail("an empty or untrimmed picture", episode);
+    }
+
+    // Whatever the bytes, their text is whole UTF-16: each bad sequence became U+FFFD, none a lone surrogate.
+    if (const std::optional<QString> text = feedText(feed); text && !text->isValidUtf16()) {
+        std::fprintf(stderr, "a decoded feed text with a lone surrogate\n");
+        std::abort();
     }
 
     const QString durationText = QString::fromUtf8(feed);

@@ -1,7 +1,9 @@
 #include "services/RSSPodcastParser.h"
 #include "support/QtPrinters.h"
 
+#include <QStringEncoder>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -177,6 +179,124 @@ TEST(FeedReading, DurationsInSecondsOrClockForms)
     };
     for (const auto &[text, seconds] : cases)
         EXPECT_EQ(RSSPodcastParser::parseDuration(QString::fromLatin1(text)), seconds) << '"' << text << '"';
+}
+
+// A feed of `count` items titled "Episode <n>", written as bytes; `title` may give an item other title bytes.
+QByteArray numberedFeed(int count, const std::function<QByteArray(int)> &title, const QByteArray &prolog = {})
+{
+    QByteArray feed = prolog + "<rss><channel><title>Show</title>";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray text = title ? title(i) : QByteArray();
+        feed += "<item><title>" + (text.isEmpty() ? "Episode " + QByteArray::number(i) : text)
+            + "</title><enclosure url=\"https://cdn.example/" + QByteArray::number(i) + ".mp3\"/></item>\n";
+    }
+    return feed + "</channel></rss>\n";
+}
+
+QStringList titlesOf(const QList<PodcastEpisode> &episodes)
+{
+    QStringList titles;
+    for (const PodcastEpisode &episode : episodes)
+        titles.append(episode.title);
+    return titles;
+}
+
+TEST(FeedEncoding, AStrayByteCostsOnlyItself)
+{
+    // A Windows-1252 apostrophe in a feed that says it is UTF-8.
+    const QByteArray feed = numberedFeed(
+        200, [](int i) { return i == 151 ? QByteArray("World\x92s best") : QByteArray(); },
+        R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        "\n");
+    const QList<PodcastEpisode> episodes = read(feed, 200);
+    ASSERT_EQ(episodes.size(), 200);
+    EXPECT_EQ(episodes.at(149).title, QStringLiteral("Episode 150"));
+    EXPECT_EQ(episodes.at(150).title, QStringLiteral("World\uFFFDs best"));
+    EXPECT_EQ(episodes.at(151).title, QStringLiteral("Episode 152"));
+    EXPECT_EQ(episodes.last().audioURL, QStringLiteral("https://cdn.example/200.mp3"));
+}
+
+TEST(FeedEncoding, EachBadSequenceBecomesOneReplacementCharacter)
+{
+    struct BadBytes
+    {
+        const char *name;
+        QByteArray title;
+        const char16_t *shown;
+    };
+    const BadBytes cases[] = {
+        {"cut three-byte sequence in CDATA", "<![CDATA[Verdens\xE2\x80 beste]]>", u"Verdens\uFFFD beste"},
+        {"cut four-byte sequence before markup", "Smil \xF0\x9F\x98<![CDATA[!]]>", u"Smil \uFFFD!"},
+        {"Latin-1 letter", "Caf\xE9 Oslo", u"Caf\uFFFD Oslo"},
+        {"two stray bytes", "\x80\xBF", u"\uFFFD\uFFFD"},
+        {"encoded surrogate", "A\xED\xA0\x80Z", u"A\uFFFD\uFFFD\uFFFDZ"},
+        {"overlong slash", "A\xC0\xAFZ", u"A\uFFFD\uFFFDZ"},
+        {"valid neighbours", "\xC3\xA6\xFF\xC3\xB8", u"æ\uFFFDø"},
+    };
+    for (const BadBytes &c : cases) {
+        const QList<PodcastEpisode> episodes
+            = read(numberedFeed(3, [&](int i) { return i == 2 ? c.title : QByteArray(); }));
+        EXPECT_EQ(titlesOf(episodes), (QStringList {"Episode 1", QString::fromUtf16(c.shown), "Episode 3"})) << c.name;
+    }
+
+    // A feed that ends inside a character keeps its items, too.
+    EXPECT_EQ(read(numberedFeed(2, {}) + "\xE2\x80").size(), 2);
+}
+
+TEST(FeedEncoding, DeclaredAndDetectedEncodingsAreDecoded)
+{
+    const auto declared = [](const char *encoding, const QByteArray &title) {
+        return numberedFeed(
+            1, [&](int) { return title; }, QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n");
+    };
+    // The same feed written in a UTF-16 or UTF-32 form, with or without a byte-order mark.
+    const QString plain = QString::fromUtf8(declared("UTF-16", "Smørbrød \xF0\x9F\x8E\xA7"));
+    const auto wide = [&](QStringConverter::Encoding encoding, bool mark) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(plain));
+    };
+    struct EncodingCase
+    {
+        const char *name;
+        QByteArray feed;
+        const char16_t *title;
+    };
+    const EncodingCase cases[] = {
+        {"Windows-1252", declared("windows-1252", "World\x92s \x80 caf\xE9"), u"World’s € café"},
+        {"ISO-8859-1", declared("ISO-8859-1", "Caf\xE9 \xE6\xF8\xE5"), u"Café æøå"},
+        {"ISO-8859-15", declared("iso-8859-15", "\xA4 \xBD"), u"€ œ"},
+        {"KOI8-R", declared("KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4"), u"Привет"},
+        {"Shift_JIS", declared("Shift_JIS", "\x82\xA0\x82\xA2"), u"あい"},
+        {"Shift_JIS with a broken pair", declared("Shift_JIS", "\x82\xA0\x82\xFF\x82\xA2"), u"あ\uFFFD\uFFFDい"},
+        {"single-quoted, lower case",
+            numberedFeed(
+                1, [](int) { return QByteArray("Caf\xE9"); }, "<?xml version='1.0' encoding='iso-8859-1'?>"),
+            u"Café"},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + declared("UTF-8", "Bl\xC3\xA5"), u"Blå"},
+        {"UTF-16LE mark", wide(QStringConverter::Utf16LE, true), u"Smørbrød 🎧"},
+        {"UTF-16BE mark", wide(QStringConverter::Utf16BE, true), u"Smørbrød 🎧"},
+        {"UTF-16LE, no mark", wide(QStringConverter::Utf16LE, false), u"Smørbrød 🎧"},
+        {"UTF-16BE, no mark", wide(QStringConverter::Utf16BE, false), u"Smørbrød 🎧"},
+        {"UTF-32LE mark", wide(QStringConverter::Utf32LE, true), u"Smørbrød 🎧"},
+    };
+    for (const EncodingCase &c : cases)
+        EXPECT_EQ(titlesOf(read(c.feed)), QStringList {QString::fromUtf16(c.title)}) << c.name;
+
+    // A lone surrogate, in UTF-16 or spelt in UTF-7, is a bad sequence like any other.
+    EXPECT_EQ(titlesOf(read(declared("UTF-7", "+2D3ePg- +2D0-x"))), QStringList {QString::fromUtf16(u"😾 \uFFFDx")});
+    QByteArray lone = wide(QStringConverter::Utf16LE, true);
+    lone.replace(QByteArray("S\0m\0", 4), QByteArray("\x00\xD8m\0", 4));
+    EXPECT_EQ(titlesOf(read(lone)), QStringList {QString::fromUtf16(u"\uFFFDmørbrød 🎧")});
+
+    EXPECT_TRUE(read(declared("x-unheard-of", "Episode")).isEmpty()) << "an unknown encoding reads nothing";
+}
+
+TEST(FeedEncoding, AnXmlErrorStillEndsTheReading)
+{
+    const QByteArray feed = numberedFeed(
+        10, [](int i) { return i == 6 ? QByteArray("Broken <b>markup</i>") : QByteArray(); },
+        R"(<?xml version="1.0" encoding="UTF-8"?>)");
+    EXPECT_EQ(titlesOf(read(feed)), (QStringList {"Episode 1", "Episode 2", "Episode 3", "Episode 4", "Episode 5"}));
 }
 
 } // namespace

@@ -95,6 +95,15 @@ TEST_F(PodcastClient, SearchFailuresAndWhatCountsAsAnAnswer)
         if (term == "wrongtype")
             return Response::ok(
                 R"({"results":[{"collectionName":"A","feedUrl":"https://f.example/a","artistName":7}]})");
+        if (term == "oddmiddle")
+            return Response::ok(R"({"results":[{"collectionName":"A","feedUrl":"https://f.example/a"},
+                {"collectionName":"Odd","feedUrl":"https://f.example/odd","trackCount":"3","artistName":["x"]},
+                {"collectionName":"C","feedUrl":"https://f.example/c","artworkUrl600":7},
+                {"collectionName":"D","feedUrl":"https://f.example/d","primaryGenreName":"News"}]})");
+        if (term == "nonobject")
+            return Response::ok(R"({"results":[{"collectionName":"A","feedUrl":"https://f.example/a"},"B"]})");
+        if (term == "object")
+            return Response::ok(R"({"results":{"collectionName":"A","feedUrl":"https://f.example/a"}})");
         if (term == "noresults")
             return Response::ok(R"({"resultCount":0})");
         if (term == "empty")
@@ -105,7 +114,17 @@ TEST_F(PodcastClient, SearchFailuresAndWhatCountsAsAnAnswer)
     });
 
     EXPECT_EQ(search(QStringLiteral("json500")).value.size(), 1) << "the status is not looked at";
-    for (const char *term : {"html500", "wrongtype", "noresults"}) {
+
+    // An item with a key of another type is left out; the items around it stay, in order.
+    const PodcastSearchClient::Shows odd = search(QStringLiteral("oddmiddle"));
+    EXPECT_FALSE(odd.failure);
+    EXPECT_EQ(odd.value,
+        (QList<PodcastShow> {{"A", "", "https://f.example/a", "", ""}, {"D", "", "https://f.example/d", "", "News"}}));
+    const PodcastSearchClient::Shows alone = search(QStringLiteral("wrongtype"));
+    EXPECT_FALSE(alone.failure);
+    EXPECT_TRUE(alone.value.isEmpty());
+
+    for (const char *term : {"html500", "noresults", "nonobject", "object"}) {
         const PodcastSearchClient::Shows result = search(QString::fromLatin1(term));
         EXPECT_EQ(result.failure, Failure::decoding) << term;
         EXPECT_TRUE(result.value.isEmpty()) << term;

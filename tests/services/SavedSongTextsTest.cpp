@@ -1,8 +1,10 @@
 #include "services/DiscoveredTrack.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtPrinters.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,40 @@ TEST(StreamingServiceApps, InstalledWhenTheDesktopNamesAHandlerForTheScheme)
     EXPECT_FALSE(streamingService::isNativeAppInstalled(StreamingService::appleMusic));
     EXPECT_FALSE(streamingService::isNativeAppInstalled(StreamingService::youtubeMusic));
     EXPECT_EQ(desktop.asked, (QStringList {"spotify", "tidal", "music"})) << "YouTube Music has no scheme to ask about";
+}
+
+QCoro::Task<> installedInto(StreamingService service, std::optional<bool> *out)
+{
+    *out = co_await streamingService::isNativeAppInstalledAsync(service);
+}
+
+TEST(StreamingServiceApps, TheAsynchronousQueryGivesTheSameAnswersWhenTheDesktopGivesThem)
+{
+    testsupport::FakeWorkspace desktop;
+    desktop.handlers = {{QStringLiteral("spotify"), QStringLiteral("spotify.desktop")},
+        {QStringLiteral("https"), QStringLiteral("firefox.desktop")}};
+    desktop.holdAnswers = true;
+    const std::pair<StreamingService, bool> cases[] = {
+        {StreamingService::spotify, true},
+        {StreamingService::appleMusic, false},
+        {StreamingService::tidal, true}, // named while its answer is held
+        {StreamingService::youtubeMusic, false},
+    };
+    std::optional<bool> answers[std::size(cases)];
+    std::vector<QCoro::Task<>> queries;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        queries.push_back(installedInto(cases[i].first, &answers[i]));
+    testsupport::spin(50);
+    EXPECT_EQ(desktop.heldAnswers, 3);
+    EXPECT_FALSE(answers[0] || answers[1] || answers[2]) << "no answer before the desktop gives it";
+    EXPECT_EQ(answers[3], false) << "YouTube Music asks nobody";
+
+    desktop.handlers.insert(QStringLiteral("tidal"), QStringLiteral("tidal-hifi.desktop"));
+    desktop.releaseAnswers();
+    ASSERT_TRUE(testsupport::waitFor([&] { return answers[0] && answers[1] && answers[2]; }));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(answers[i], cases[i].second) << qPrintable(rawValue(cases[i].first));
+    EXPECT_EQ(desktop.asked, (QStringList {"spotify", "music", "tidal"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "services/StationHealthChecker.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -81,6 +82,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, Probe,
             {"HEAD", "GET"}},
         ProbeCase {"BadRequestTwice", [] { return byMethod(Response::status(400), Response::status(400)); }, false,
             {"HEAD", "GET"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RedirectCase
+{
+    const char *name;
+    std::function<Response(const Request &)> answer;
+    bool online;
+    qint64 minimumLatencyMs;
+    QStringList paths; // asked in this order, "METHOD /path"
+
+    friend void PrintTo(const RedirectCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class ProbeRedirects : public ::testing::TestWithParam<RedirectCase>
+{
+};
+
+TEST_P(ProbeRedirects, AreJudgedWhereTheyLead)
+{
+    const RedirectCase &c = GetParam();
+    TestHttpServer server;
+    server.setHandler(c.answer);
+    QElapsedTimer clock;
+    clock.start();
+    const ProbeResult result = probe(server.url(QStringLiteral("/live")));
+    EXPECT_LT(clock.elapsed(), StationHealthChecker::timeoutMs);
+    EXPECT_EQ(result.online, c.online);
+    EXPECT_EQ(result.latencyMs.has_value(), c.online);
+    if (result.latencyMs) {
+        EXPECT_GE(*result.latencyMs, c.minimumLatencyMs) << "from the request, hops included";
+    }
+    if (!c.paths.isEmpty()) {
+        QStringList asked;
+        for (const Request &request : server.requests())
+            asked.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+        EXPECT_EQ(asked, c.paths);
+    }
+}
+
+// HEAD refused (405), and the GET of /live answered by `get`; /target answers as `target` for a GET.
+std::function<Response(const Request &)> refusedHeadThenRedirect(Response target, int hopDelayMs = 0)
+{
+    return [target, hopDelayMs](const Request &request) {
+        if (request.method == "HEAD")
+            return Response::status(405);
+        if (request.path == QStringLiteral("/target"))
+            return target;
+        Response hop = Response::redirect(302, "/target");
+        hop.headDelayMs = hopDelayMs;
+        return hop;
+    };
+}
+
+Response delayed(Response response, int ms)
+{
+    response.headDelayMs = ms;
+    return response;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeRedirects,
+    ::testing::Values(RedirectCase {"HeadRefusedGetRedirectsToNotFound", refusedHeadThenRedirect(Response::status(404)),
+                          false, 0, {"HEAD /live", "GET /live", "GET /target"}},
+        RedirectCase {"HeadRefusedGetRedirectsToASlowStream",
+            refusedHeadThenRedirect(delayed(Response::status(200, "audio"), 1300), 300), true, 1600,
+            {"HEAD /live", "GET /live", "GET /target"}},
+        RedirectCase {"HeadRefusedGetRedirectsToAStream", refusedHeadThenRedirect(Response::ok("audio")), true, 0,
+            {"HEAD /live", "GET /live", "GET /target"}},
+        RedirectCase {"RedirectLoop",
+            [](const Request &request) {
+                return Response::redirect(302, request.path == QStringLiteral("/live") ? "/loop" : "/live");
+            },
+            false, 0, {}},
+        RedirectCase {"HeadRedirectsToAStream",
+            [](const Request &request) {
+                return request.path == QStringLiteral("/target") ? Response::ok("")
+                                                                 : Response::redirect(301, "/target");
+            },
+            true, 0, {"HEAD /live", "HEAD /target"}},
+        RedirectCase {"HeadRefusedGetRedirectNotFollowed",
+            [](const Request &request) {
+                return request.method == "HEAD" ? Response::status(405) : Response::status(302);
+            },
+            true, 0, {"HEAD /live", "GET /live"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ProbeFailures, UnreachableAndVanishingServersAreOffline)

@@ -251,6 +251,45 @@ TEST_F(TrackLinks, OnlyWebLinksAndTheServicesOwnSchemeAreOpened)
     EXPECT_EQ(desktop.opened, expected);
 }
 
+TEST_F(TrackLinks, AButtonWaitsForTheDesktopsAnswerAndThenOpensTheAppLink)
+{
+    serve([](const QString &, const QString &) { return catalogueAnswer(appleLink); },
+        linksAnswer({{"spotify", spotifyLink}}));
+    testsupport::FakeWorkspace desktop;
+    desktop.handlers = {{QStringLiteral("spotify"), QStringLiteral("spotify.desktop")}};
+    desktop.holdAnswers = true;
+
+    std::optional<bool> opened;
+    auto task = openInto(
+        &resolver, song(QStringLiteral("Röyksopp"), QStringLiteral("Eple")), StreamingService::spotify, &opened);
+    testsupport::spin(100);
+    EXPECT_EQ(desktop.heldAnswers, 1);
+    EXPECT_EQ(server.requestCount(), 0) << "the link is looked up once the desktop has answered";
+    EXPECT_FALSE(opened);
+
+    desktop.releaseAnswers();
+    ASSERT_TRUE(testsupport::waitFor([&] { return opened.has_value(); }, 20000));
+    EXPECT_TRUE(*opened);
+    EXPECT_EQ(desktop.opened, QList {QUrl(QStringLiteral("spotify:track:AbC123"))});
+    EXPECT_EQ(desktop.asked, QStringList {"spotify"});
+}
+
+TEST(TrackLinkButtons, AResolverGoneWhileTheDesktopIsAskedOpensNothing)
+{
+    testsupport::FakeWorkspace desktop;
+    desktop.holdAnswers = true;
+    auto resolver = std::make_unique<DirectTrackLinkResolver>(
+        QUrl(QStringLiteral("http://127.0.0.1:9")), QUrl(QStringLiteral("http://127.0.0.1:9")));
+    std::optional<bool> opened;
+    auto task = openInto(
+        resolver.get(), song(QStringLiteral("a-ha"), QStringLiteral("Take On Me")), StreamingService::tidal, &opened);
+    resolver.reset();
+    desktop.releaseAnswers();
+    ASSERT_TRUE(testsupport::waitFor([&] { return opened.has_value(); }));
+    EXPECT_FALSE(*opened);
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
 TEST_F(TrackLinks, LinkServiceFailuresLeaveOnlyTheCatalogueLink)
 {
     for (Response links : {Response::status(500, "<html>busy</html>"), json({{"entityUniqueId", "x"}}),

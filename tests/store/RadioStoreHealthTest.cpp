@@ -34,6 +34,10 @@ Response streamAnswer(const Request &request)
         return request.method == "HEAD" ? Response::status(405) : Response::status(206, QByteArray(512, 'x'));
     if (path == QStringLiteral("/gone") || path.startsWith(QStringLiteral("/dead")))
         return Response::status(404);
+    if (path == QStringLiteral("/moved"))
+        return Response::redirect(302, "/moved-away");
+    if (path == QStringLiteral("/moved-away"))
+        return Response::status(404);
     Response ok = Response::ok("");
     if (path == QStringLiteral("/slow"))
         ok.headDelayMs = 1600;
@@ -160,6 +164,23 @@ TEST_F(HealthSweep, GradesEveryStationSavesAndFindsAReplacementOnce)
     EXPECT_EQ(store().healthRecords().value(key(QStringLiteral("/ok"))).checksTotal, 4);
     EXPECT_EQ(store().healthRecords().value(key(QStringLiteral("/dead"))).checksTotal, 2);
     EXPECT_EQ(store().stations().at(5).fallbackURLs.size(), 1);
+}
+
+TEST_F(HealthSweep, AReplacementThatRedirectsToAMissingStreamIsNotWritten)
+{
+    directory.setHandler([this](const Request &) {
+        return testsupport::directoryAnswer({{QStringLiteral("Dead (moved)"), address(QStringLiteral("/moved"))}});
+    });
+    saveLibrary({station(QStringLiteral("Dead"), address(QStringLiteral("/dead")))});
+    const QByteArray savedLibrary = statefiles::read(xdg, stationsFile);
+    ASSERT_TRUE(sweep());
+
+    ASSERT_EQ(directory.requestCount(), 1);
+    EXPECT_EQ(streams.requestCount(QStringLiteral("/moved")), 2) << "HEAD and GET of the candidate";
+    EXPECT_EQ(streams.requestCount(QStringLiteral("/moved-away")), 2) << "both followed to the target";
+    EXPECT_TRUE(store().stations().first().fallbackURLs.isEmpty());
+    EXPECT_EQ(statefiles::read(xdg, stationsFile), savedLibrary);
+    EXPECT_EQ(store().healthRecords().value(key(QStringLiteral("/dead"))).status, HealthStatus::offline);
 }
 
 TEST_F(HealthSweep, AnEmptyLibraryStillSavesTheRecordsOnce)

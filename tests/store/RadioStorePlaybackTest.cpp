@@ -278,6 +278,41 @@ TEST_F(StorePlayback, AnEpisodePlaysFromItsSavedPositionSeeksWithinItAndEndsAtZe
     EXPECT_EQ(store->currentEpisode(), shortEpisode);
 }
 
+TEST_F(StorePlayback, OnlyWebEpisodeAddressesPlay)
+{
+    store->playEpisode(episode);
+    playing();
+    const QList<HistoryEntry> history = store->history();
+    const RadioPlaybackState state = store->state();
+    for (const char *address :
+        {"file:///etc/passwd", "fd://0", "v4l2:///dev/video0", "https:///x", "http://", "smb://nas.local/show.mp3",
+            "ftp://127.0.0.1/e.mp3", "data:audio/mpeg;base64,AAAA", "/home/me/e.mp3", "not an address", ""}) {
+        PodcastEpisode unsafe = shortEpisode;
+        unsafe.audioURL = QString::fromLatin1(address);
+        store->setProblem(std::nullopt);
+        store->playEpisode(unsafe);
+        EXPECT_EQ(store->problem(), RadioStore::invalidEpisodeText) << address;
+        EXPECT_EQ(world.made.size(), 1u) << address << ": no player was made";
+        EXPECT_EQ(store->currentEpisode(), episode) << address;
+        EXPECT_EQ(store->state(), state) << address;
+        EXPECT_EQ(store->history(), history) << address;
+    }
+
+    // A failed episode is built again through the same door, so a web address still plays.
+    store->togglePlay();
+    world.latest()->reportFailure();
+    ASSERT_EQ(store->state(), State::failed(RadioPlayer::itemFailedText));
+    store->setProblem(std::nullopt);
+    store->togglePlay();
+    EXPECT_EQ(world.made.size(), 2u);
+    EXPECT_EQ(store->problem(), std::nullopt);
+    PodcastEpisode upper = shortEpisode;
+    upper.audioURL = QStringLiteral("HTTPS://127.0.0.1:1/EP1.MP3");
+    store->playEpisode(upper);
+    EXPECT_EQ(store->currentEpisode(), upper);
+    EXPECT_EQ(store->problem(), std::nullopt);
+}
+
 TEST_F(StorePlayback, TogglePlayOnAFailedEpisodeBuildsItAgainFromItsSavedPosition)
 {
     store->playEpisode(episode);

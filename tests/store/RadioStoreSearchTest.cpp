@@ -255,8 +255,8 @@ TEST_F(StoreWithDirectory, ConciergeWithoutDirectoryCannotReachItWhateverTheProm
         EXPECT_EQ(store().conciergeNotice(),
             QStringLiteral("Kunne ikke kontakte radiokatalogen. Kontroller internettforbindelsen."))
             << prompt;
-        EXPECT_EQ(store().conciergeIntent(), ConciergeParser::parse(QStringLiteral("jazz")))
-            << "the last successful request's intent stays";
+        EXPECT_EQ(store().conciergeIntent(), ConciergeParser::parse(QString::fromUtf8(prompt)))
+            << prompt << ": the chips are this prompt's, not the last successful one's";
     }
 }
 

@@ -303,13 +303,38 @@ TEST_F(StorePodcasts, EpisodesArePublishedOnlyForTheShowStillOpen)
     ASSERT_EQ(store->podcastEpisodes().size(), 1);
     EXPECT_TRUE(store->podcastEpisodes().first().audioURL.endsWith(QLatin1String("fast.rss.mp3")));
 
-    // Back while the feed loads: the list that comes late is not shown under another mode.
+    // Back while the feed loads: the list that comes late is not shown under another mode, but the load ends.
     store->openPodcast(slow);
     store->setSelectedPodcast(std::nullopt);
+    EXPECT_TRUE(store->loadingEpisodes());
     ASSERT_TRUE(server.waitForRequests(3));
-    testsupport::spin(900);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !store->loadingEpisodes(); }));
+    testsupport::spin(100);
     EXPECT_TRUE(store->podcastEpisodes().isEmpty());
     EXPECT_EQ(store->podcastNotice(), std::nullopt);
+    EXPECT_EQ(store->selectedPodcast(), std::nullopt);
+
+    // Another show selected meanwhile (without opening it): the same.
+    const PodcastShow other = feedShow(QStringLiteral("Annen"), QStringLiteral("/other.rss"));
+    store->openPodcast(slow);
+    store->setSelectedPodcast(other);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !store->loadingEpisodes(); }));
+    EXPECT_TRUE(store->podcastEpisodes().isEmpty());
+    EXPECT_EQ(store->selectedPodcast(), other);
+}
+
+TEST_F(StorePodcasts, AnOlderLoadLeavesTheBusyFlagToTheLatest)
+{
+    // The older show's feed answers first, after Back; the newer one is still loading and keeps the flag.
+    store->openPodcast(feedShow(QStringLiteral("Rask"), QStringLiteral("/fast.rss")));
+    store->setSelectedPodcast(std::nullopt);
+    const PodcastShow silent = feedShow(QStringLiteral("Stille"), QStringLiteral("/silent.rss"));
+    store->openPodcast(silent);
+    ASSERT_TRUE(server.waitForRequests(2));
+    testsupport::spin(300);
+    EXPECT_TRUE(store->loadingEpisodes());
+    EXPECT_TRUE(store->podcastEpisodes().isEmpty());
+    EXPECT_EQ(store->selectedPodcast(), silent);
 }
 
 TEST_F(StorePodcasts, AStoreThatGoesAwayEndsItsRequests)

@@ -2,15 +2,27 @@
 
 #include "platform/Workspace.h"
 
+#include <QCoroSignal>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QUrl>
 
 namespace testsupport {
 
+// Lets held answers go, all at once.
+class AnswerGate : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    void opened();
+};
+
 // Stands in for the desktop while it lives: records what the app opens or reveals, and names the applications
-// given in `handlers` for their schemes.
+// given in `handlers` for their schemes. While `holdAnswers` is set, asynchronous handler queries wait until
+// `releaseAnswers()`, and then answer from `handlers` as it is by then.
 struct FakeWorkspace : Workspace
 {
     FakeWorkspace() { Workspace::setShared(this); }
@@ -33,11 +45,30 @@ struct FakeWorkspace : Workspace
         asked.append(scheme);
         return handlers.value(scheme);
     }
+    QCoro::Task<QString> defaultHandlerForSchemeAsync(QString scheme) override
+    {
+        asked.append(scheme);
+        if (holdAnswers) {
+            ++heldAnswers;
+            co_await qCoro(&gate, &AnswerGate::opened);
+            --heldAnswers;
+        }
+        co_return handlers.value(scheme);
+    }
+
+    void releaseAnswers()
+    {
+        holdAnswers = false;
+        Q_EMIT gate.opened();
+    }
 
     QHash<QString, QString> handlers; // scheme → desktop entry
     QList<QUrl> opened;
     QStringList revealed;
     QStringList asked;
+    bool holdAnswers = false;
+    int heldAnswers = 0; // queries waiting for releaseAnswers()
+    AnswerGate gate;
 };
 
 } // namespace testsupport
