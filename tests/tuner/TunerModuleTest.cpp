@@ -137,9 +137,10 @@ TEST(TunerModule, PopUpPartsShowTheSameWithOpenGL)
     const QString display = qEnvironmentVariable("QB_TEST_DISPLAY");
     if (display.isEmpty())
         GTEST_SKIP() << "QB_TEST_DISPLAY is not set (scripts/services start gives a test display)";
+#if defined(__SANITIZE_ADDRESS__)
     // Mesa's GLX driver keeps allocations past exit that LeakSanitizer cannot attribute.
-    if (!qEnvironmentVariableIsEmpty("ASAN_OPTIONS"))
-        GTEST_SKIP() << "OpenGL is left out under the sanitizers";
+    GTEST_SKIP() << "OpenGL is left out under the sanitizers";
+#endif
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
