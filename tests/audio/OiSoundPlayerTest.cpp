@@ -144,7 +144,7 @@ TEST(OiSoundPlayer, PlaysTheDecodedSoundAtNineTenthsAndClosesItsStreamOncePlayed
 TEST(OiSoundPlayer, ASecondPlayReplacesTheFirstFromItsStartWithAShortFade)
 {
     SoundRig rig(2.0);
-    ASSERT_TRUE(rig.tone(QStringLiteral("siren"), 2.0, 440, 550));
+    ASSERT_TRUE(rig.tone(QStringLiteral("siren"), 4.0, 440, 550)); // two seconds of real time to replace it in
     ASSERT_TRUE(rig.tone(QStringLiteral("shout"), 0.5, 660, 770));
     const std::vector<float> first = rig.expected(QStringLiteral("siren"));
     const std::vector<float> second = rig.expected(QStringLiteral("shout"));
