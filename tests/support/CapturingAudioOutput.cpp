@@ -40,11 +40,17 @@ int CaptureRecord::started() const
     return m_started;
 }
 
+int CaptureRecord::closed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
 void CaptureRecord::clear()
 {
     std::lock_guard lock(m_mutex);
     m_samples.clear();
-    m_opened = m_started = 0;
+    m_opened = m_started = m_closed = 0;
 }
 
 CapturingAudioOutput::CapturingAudioOutput(
@@ -112,8 +118,11 @@ bool CapturingAudioOutput::start()
 void CapturingAudioOutput::close()
 {
     m_running = false;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_thread.joinable())
+        return;
+    m_thread.join();
+    std::lock_guard lock(m_record->m_mutex);
+    ++m_record->m_closed;
 }
 
 } // namespace testsupport

@@ -24,6 +24,8 @@ public:
     int channels() const;
     int opened() const;
     int started() const;
+    // Outputs that stopped pulling after they had started.
+    int closed() const;
     void clear();
 
 private:
@@ -33,6 +35,7 @@ private:
     AudioOutput::Format m_format;
     int m_opened = 0;
     int m_started = 0;
+    int m_closed = 0;
 };
 
 // A sound output that pulls periods on its own thread, `speed` times faster than real time, and records them.
