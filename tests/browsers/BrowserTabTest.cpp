@@ -1,9 +1,13 @@
 #include "browsers/BrowserTab.h"
+#include "platform/ResourceBundle.h"
+#include "shell/theme/BrassaFonts.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Quillbrassa_BrowsersPlugin)
@@ -89,6 +93,21 @@ TEST(BrowserTab, QmlNamesTabsAndReadsChipsTitlesAndRawValues)
     EXPECT_EQ(object->property("chips").toInt(), 10);
     EXPECT_EQ(object->property("firstIcon").toInt(), 0xea0b);
     EXPECT_EQ(object->property("firstFilter").toString(), QStringLiteral("NO"));
+}
+
+// The Oi! and Dub! header titles are black monospaced: the app's own fonts hold JetBrains Mono ExtraBold.
+TEST(BrowserFonts, TheHeaderTitleFaceIsBundled)
+{
+    resourceBundle::setSearchRoots({QStringLiteral(QB_BINARY_DIR "/resources")});
+    const QDir folder(resourceBundle::folder(QStringLiteral("fonts")));
+    resourceBundle::setSearchRoots({});
+    QStringList styles;
+    for (const QString &file : folder.entryList({QStringLiteral("*.ttf")})) {
+        const QRawFont face(folder.filePath(file), 12);
+        if (face.familyName() == BrassaFonts::mono())
+            styles.append(face.styleName());
+    }
+    EXPECT_TRUE(styles.contains(QStringLiteral("ExtraBold"))) << styles.join(u", ").toStdString();
 }
 
 } // namespace
