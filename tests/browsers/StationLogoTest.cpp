@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -256,9 +257,13 @@ TEST_F(Logos, AnswersEndAsAPictureOrAStandIn)
     EXPECT_EQ(cache->inFlight(), 0);
 }
 
+// Also while the main thread is too busy to take the data for a while: what piles up meanwhile stays small.
 TEST_F(Logos, AnEndlessBodyIsCutAtTheCapAndStopsFlowing)
 {
     const auto shown = loader("/endless");
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(waitFor([&] { return endlessOffset.load() > 0; }));
+    QThread::msleep(500);
     ASSERT_TRUE(settled(*shown));
     EXPECT_EQ(shown->state(), State::Failed);
     ASSERT_TRUE(server.waitForNoConnections());
