@@ -126,6 +126,7 @@ void StationListModel::refresh()
     // A refresh without a pending change (the store went away) rebuilds everything.
     const int pending = std::exchange(m_pending, 0) | (store() ? 0 : RowsPending | TextsPending);
     const int countBefore = count();
+    const QString previousCurrent = std::exchange(m_currentKey, currentKey());
     if (pending & RowsPending) {
         const QList<RadioStation> stations = sourceStations();
         QList<StationListRow> rows;
@@ -133,24 +134,8 @@ void StationListModel::refresh()
         for (const RadioStation &station : stations)
             rows.append(makeRow(station));
         setRows(std::move(rows));
-        m_currentKey = currentKey();
-    } else if (pending & (MarksPending | HealthPending)) {
-        changeRows([this](const StationListRow &row) {
-            StationListRow next = row;
-            mark(next);
-            return std::optional(std::move(next));
-        });
-        m_currentKey = currentKey();
-    } else if (pending & CurrentPending) {
-        const QString before = m_currentKey;
-        m_currentKey = currentKey();
-        changeRows([&](const StationListRow &row) -> std::optional<StationListRow> {
-            if (row.identity != before && row.identity != m_currentKey)
-                return std::nullopt;
-            StationListRow next = row;
-            mark(next);
-            return next;
-        });
+    } else if (pending & (MarksPending | HealthPending | CurrentPending)) {
+        changeRows([&](const StationListRow &row) { return remarked(row, pending, previousCurrent); });
     }
     if (count() != countBefore)
         Q_EMIT countChanged();
@@ -185,23 +170,62 @@ StationListRow StationListModel::makeRow(const RadioStation &station) const
     StationListRow row;
     row.station = station;
     row.identity = text::stationKey(station.streamURL);
-    mark(row);
+    if (!store())
+        return row;
+    std::tie(row.saved, row.favorite) = savedMarks(row);
+    row.health = healthOf(row);
+    std::tie(row.current, row.playing, row.connecting) = playbackMarks(row);
     return row;
 }
 
-void StationListModel::mark(StationListRow &row) const
+std::optional<StationListRow> StationListModel::remarked(
+    const StationListRow &row, int pending, const QString &previousCurrent) const
 {
-    if (!store())
-        return;
+    // Most rows do not change in a pass: the row is copied only once something differs.
+    std::optional<StationListRow> next;
+    const auto edited = [&]() -> StationListRow & {
+        if (!next)
+            next = row;
+        return *next;
+    };
+    if (pending & MarksPending) {
+        const std::pair<bool, bool> marks = savedMarks(row);
+        if (marks != std::pair(row.saved, row.favorite))
+            std::tie(edited().saved, edited().favorite) = marks;
+    }
+    if (pending & HealthPending) {
+        const StationHealthRecord &health = healthOf(row);
+        if (health != row.health)
+            edited().health = health;
+    }
+    if ((pending & CurrentPending) && (row.identity == previousCurrent || row.identity == m_currentKey)) {
+        const std::tuple<bool, bool, bool> marks = playbackMarks(row);
+        if (marks != std::tuple(row.current, row.playing, row.connecting))
+            std::tie(edited().current, edited().playing, edited().connecting) = marks;
+    }
+    return next;
+}
+
+std::pair<bool, bool> StationListModel::savedMarks(const StationListRow &row) const
+{
     const RadioStation *saved = store()->savedStation(row.identity);
-    row.saved = saved != nullptr;
     // A preset's star shows the saved copy's mark, which is the one a click flips.
-    row.favorite = saved && m_source != Source::Saved ? saved->isFavorite : row.station.isFavorite;
-    row.health = store()->healthRecords().value(row.identity);
-    const std::optional<RadioStation> &current = store()->current();
-    row.current = current && text::stationKey(current->streamURL) == row.identity;
-    row.playing = row.current && store()->state().kind == RadioPlaybackState::Kind::playing;
-    row.connecting = row.current && store()->state().isConnecting();
+    return {saved != nullptr, saved && m_source != Source::Saved ? saved->isFavorite : row.station.isFavorite};
+}
+
+const StationHealthRecord &StationListModel::healthOf(const StationListRow &row) const
+{
+    static const StationHealthRecord unchecked;
+    const RadioStore::HealthRecords &records = store()->healthRecords();
+    const auto found = records.constFind(row.identity);
+    return found == records.cend() ? unchecked : *found;
+}
+
+std::tuple<bool, bool, bool> StationListModel::playbackMarks(const StationListRow &row) const
+{
+    const bool current = store()->current() && row.identity == m_currentKey;
+    const RadioPlaybackState &state = store()->state();
+    return {current, current && state.kind == RadioPlaybackState::Kind::playing, current && state.isConnecting()};
 }
 
 QString StationListModel::currentKey() const

@@ -6,6 +6,8 @@
 #include "store/RadioStore.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <tuple>
+#include <utility>
 
 // One station row as the browser lists it: the station and what the store says about it.
 struct StationListRow
@@ -165,9 +167,15 @@ private:
 
     void schedule(int pending);
     QList<RadioStation> sourceStations() const;
+    // A row of the station with the store's marks; the current station is the one of `m_currentKey`.
     StationListRow makeRow(const RadioStation &station) const;
-    // The saved mark, star, health and current flags of a row from the store.
-    void mark(StationListRow &row) const;
+    // The row again with the marks of the pending kinds of change, or nothing when none differs. The current
+    // and playing marks are read only on the rows of the previous and the new current station.
+    std::optional<StationListRow> remarked(
+        const StationListRow &row, int pending, const QString &previousCurrent) const;
+    std::pair<bool, bool> savedMarks(const StationListRow &row) const; // saved, favourite
+    const StationHealthRecord &healthOf(const StationListRow &row) const;
+    std::tuple<bool, bool, bool> playbackMarks(const StationListRow &row) const; // current, playing, connecting
     QString currentKey() const;
     Texts makeTexts() const;
     bool hasStar() const;
