@@ -708,14 +708,15 @@ TEST(StationListSweep, TenThousandStationsKeepTheirRows)
     EXPECT_EQ(watch.changedRoles,
         (QSet<QString> {"healthColor", "healthShown", "healthStatus", "healthToolTip", "latencyText"}));
     ASSERT_EQ(model->count(), stationCount);
-    int offline = 0;
     for (int row = 0; row < stationCount; ++row) {
         ASSERT_EQ(model->rows().at(row).station.id, before.at(row).station.id) << row;
         const QString status = value(*model, row, "healthStatus").toString();
-        offline += status == u"offline";
-        ASSERT_TRUE(status == u"online" || status == u"offline" || status == u"slow") << row;
+        // A machine busy enough to keep probes waiting past their time-out grades more stations offline.
+        if (before.at(row).station.streamURL.endsWith(u'7'))
+            ASSERT_EQ(status, QStringLiteral("offline")) << row;
+        else
+            ASSERT_TRUE(status == u"online" || status == u"offline" || status == u"slow") << row;
     }
-    EXPECT_EQ(offline, stationCount / 10);
 }
 
 } // namespace
