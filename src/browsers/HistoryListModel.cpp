@@ -58,7 +58,6 @@ QHash<int, QByteArray> HistoryListModel::roleNames() const
         {TimeRole, "time"},
         {ArtworkURLRole, "artworkURL"},
         {FallbackGlyphRole, "fallbackGlyph"},
-        {EntryIdRole, "entryId"},
     };
 }
 
@@ -76,8 +75,6 @@ QVariant HistoryListModel::rowData(const HistoryEntry &entry, int role) const
         return entry.artworkURL ? validStreamURL(*entry.artworkURL).value_or(QUrl()) : QUrl();
     case FallbackGlyphRole:
         return glyph::playFill;
-    case EntryIdRole:
-        return entry.id.toString(QUuid::WithoutBraces);
     default:
         return {};
     }

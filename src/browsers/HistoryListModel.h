@@ -25,7 +25,6 @@ public:
         TimeRole, // the time of day in the listener's short style
         ArtworkURLRole, // http(s) with a host, else empty
         FallbackGlyphRole,
-        EntryIdRole,
     };
     Q_ENUM(Role)
 

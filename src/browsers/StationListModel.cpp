@@ -329,7 +329,6 @@ QHash<int, QByteArray> StationListModel::roleNames() const
         {SaveGlyphRole, "saveGlyph"},
         {SaveAccentRole, "saveAccent"},
         {SaveToolTipRole, "saveToolTip"},
-        {StationIdRole, "stationId"},
     };
 }
 
@@ -391,8 +390,6 @@ QVariant StationListModel::rowData(const StationListRow &row, int role) const
         if (savedTab)
             return QStringLiteral("Fjern kanal");
         return row.saved ? QStringLiteral("Fjern fra Mine kanaler") : QStringLiteral("Lagre i Mine kanaler");
-    case StationIdRole:
-        return station.idText();
     default:
         return {};
     }

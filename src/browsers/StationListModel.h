@@ -93,7 +93,6 @@ public:
         SaveGlyphRole,
         SaveAccentRole, // the save button takes the accent colour
         SaveToolTipRole,
-        StationIdRole,
     };
     Q_ENUM(Role)
 

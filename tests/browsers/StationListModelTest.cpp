@@ -186,7 +186,7 @@ TEST_F(StationLists, ChangesArriveByDifference)
                 t.search(QStringLiteral("Y V X"));
                 testsupport::spin(700); // the slow answer comes and changes nothing
             },
-            {"remove 2-2", "move 0 before 2", "insert 1-1", "data 0-0 [stationId]", "data 2-2 [stationId]"}},
+            {"remove 2-2", "move 0 before 2", "insert 1-1"}},
     };
     for (const auto &c : cases) {
         reset();
