@@ -279,7 +279,7 @@ StationListModel::Texts StationListModel::makeTexts() const
         if (!store())
             break;
         if (store()->searching()) {
-            texts.status = Status::Progress;
+            texts.status = Status::Loading;
             texts.statusText = loadingText;
         } else if (store()->searchNotice()) {
             texts.status = Status::Notice;
@@ -361,7 +361,7 @@ QVariant StationListModel::rowData(const StationListRow &row, int role) const
     case PictureOpacityRole:
         return row.connecting || row.playing ? 0.45 : 0.92;
     case OverlayRole:
-        return int(row.connecting ? Overlay::Progress : (row.playing ? Overlay::Pause : Overlay::None));
+        return int(row.connecting ? Overlay::Spinner : (row.playing ? Overlay::PauseGlyph : Overlay::NoOverlay));
     case FallbackGlyphRole:
         return row.current ? glyph::radio : glyph::playFill;
     case HealthStatusRole:

@@ -60,11 +60,12 @@ public:
     enum class Source { Saved, Oi, Dub, Directory, Concierge };
     Q_ENUM(Source)
 
-    enum class Status { None, Progress, Notice, Hint };
+    enum class Status { NoLine, Loading, Notice, Hint };
     Q_ENUM(Status)
 
-    // The thumbnail's overlay; connecting wins over playing.
-    enum class Overlay { None, Progress, Pause };
+    // The thumbnail's overlay: a progress indicator while connecting, else the pause glyph while playing.
+    // (QML reads the enumerators of all of a type's enums by their bare names, so no two may share one.)
+    enum class Overlay { NoOverlay, Spinner, PauseGlyph };
     Q_ENUM(Overlay)
 
     enum Role {
@@ -134,7 +135,7 @@ public:
     struct Texts
     {
         QString empty;
-        Status status = Status::None;
+        Status status = Status::NoLine;
         QString statusText;
         QString flag;
         QString title;

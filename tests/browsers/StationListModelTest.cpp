@@ -234,16 +234,16 @@ TEST_F(StationLists, RowsShowWhatTheStoreSays)
             },
             "B",
             {{"current", false}, {"playing", false}, {"connecting", false}, {"fallbackGlyph", 0xe037},
-                {"pictureOpacity", 0.92}, {"overlay", int(StationListModel::Overlay::None)}},
+                {"pictureOpacity", 0.92}, {"overlay", int(StationListModel::Overlay::NoOverlay)}},
             {{"current", true}, {"playing", true}, {"connecting", false}, {"fallbackGlyph", 0xe03e},
-                {"pictureOpacity", 0.45}, {"overlay", int(StationListModel::Overlay::Pause)}}},
+                {"pictureOpacity", 0.45}, {"overlay", int(StationListModel::Overlay::PauseGlyph)}}},
         {"connecting wins over the pause glyph", Source::Saved,
             [](StationLists &t) { t.store().play(t.saved(QStringLiteral("C"))); }, "C", {{"connecting", false}},
             {{"connecting", true}, {"playing", false}, {"current", true},
-                {"overlay", int(StationListModel::Overlay::Progress)}, {"pictureOpacity", 0.45}}},
+                {"overlay", int(StationListModel::Overlay::Spinner)}, {"pictureOpacity", 0.45}}},
         {"the first station is current but idle at start", Source::Saved, {}, "A",
             {{"current", true}, {"playing", false}, {"connecting", false}, {"pictureOpacity", 0.92},
-                {"overlay", int(StationListModel::Overlay::None)}, {"fallbackGlyph", 0xe03e}},
+                {"overlay", int(StationListModel::Overlay::NoOverlay)}, {"fallbackGlyph", 0xe03e}},
             {}},
         {"a directory row's logo is its favicon when that is a web address", Source::Directory, {}, "X",
             {{"logoURL", QUrl(QStringLiteral("http://127.0.0.1:1/x.png"))}, {"subtitle", "Norway · jazz, rock"},
@@ -357,38 +357,38 @@ TEST_F(StationLists, EmptyStatusAndHintTexts)
         QString statusText;
         int rows;
     } cases[] = {
-        {"library", Source::Saved, false, false, {}, {}, Status::None, {}, 5},
+        {"library", Source::Saved, false, false, {}, {}, Status::NoLine, {}, 5},
         {"empty library", Source::Saved, true, false, [](StationLists &t) { t.world().saveLibrary({}); }, savedEmpty,
-            Status::None, {}, 0},
+            Status::NoLine, {}, 0},
         {"empty library, filter on", Source::Saved, false, false,
             [](StationLists &t) {
                 t.world().saveLibrary({});
                 t.store().setHifiFilter(minimumBitrate(1));
             },
-            savedFiltered, Status::None, {}, 0},
+            savedFiltered, Status::NoLine, {}, 0},
         {"filter hides every saved station", Source::Saved, false, false,
             [](StationLists &t) { t.store().setHifiFilter(codecOnly(AudioCodecFilter::ogg)); }, savedFiltered,
-            Status::None, {}, 0},
+            Status::NoLine, {}, 0},
         {"Oi! under FLAC", Source::Oi, true, false,
-            [](StationLists &t) { t.store().setHifiFilter(codecOnly(AudioCodecFilter::flac)); }, oiEmpty, Status::None,
-            {}, 0},
+            [](StationLists &t) { t.store().setHifiFilter(codecOnly(AudioCodecFilter::flac)); }, oiEmpty,
+            Status::NoLine, {}, 0},
         {"Oi! lossless only", Source::Oi, false, false,
             [](StationLists &t) {
                 HiFiFilter lossless;
                 lossless.losslessOnly = true;
                 t.store().setHifiFilter(lossless);
             },
-            oiEmpty, Status::None, {}, 0},
-        {"Oi!", Source::Oi, false, false, {}, {}, Status::None, {}, 11},
+            oiEmpty, Status::NoLine, {}, 0},
+        {"Oi!", Source::Oi, false, false, {}, {}, Status::NoLine, {}, 11},
         {"Dub! under FLAC", Source::Dub, false, false,
             [](StationLists &t) { t.store().setHifiFilter(codecOnly(AudioCodecFilter::flac)); },
-            QStringLiteral("Ingen av reggae-kanalene matcher gjeldende Hi-Fi-filter."), Status::None, {}, 0},
+            QStringLiteral("Ingen av reggae-kanalene matcher gjeldende Hi-Fi-filter."), Status::NoLine, {}, 0},
         {"Dub! under FLAC in English", Source::Dub, true, false,
             [](StationLists &t) { t.store().setHifiFilter(codecOnly(AudioCodecFilter::flac)); },
-            QStringLiteral("No reggae stations match the current Hi-Fi filter."), Status::None, {}, 0},
-        {"Dub!", Source::Dub, false, false, {}, {}, Status::None, {}, 10},
+            QStringLiteral("No reggae stations match the current Hi-Fi filter."), Status::NoLine, {}, 0},
+        {"Dub!", Source::Dub, false, false, {}, {}, Status::NoLine, {}, 10},
         {"search tab before any load", Source::Directory, false, true, {}, {}, Status::Hint, hint, 0},
-        {"local before any load", Source::Directory, false, false, {}, {}, Status::None, {}, 0},
+        {"local before any load", Source::Directory, false, false, {}, {}, Status::NoLine, {}, 0},
         {"loading", Source::Directory, false, true,
             [](StationLists &t) {
                 t.world().directory.setHandler([](const Request &) {
@@ -398,7 +398,7 @@ TEST_F(StationLists, EmptyStatusAndHintTexts)
                 });
                 t.store().loadLocal();
             },
-            {}, Status::Progress, QStringLiteral("Henter radiokanaler …"), 0},
+            {}, Status::Loading, QStringLiteral("Henter radiokanaler …"), 0},
         {"nothing found", Source::Directory, false, true,
             [](StationLists &t) {
                 t.answerSearchesByName();
@@ -424,7 +424,7 @@ TEST_F(StationLists, EmptyStatusAndHintTexts)
                 t.search(QStringLiteral("X"));
                 t.store().setHifiFilter(codecOnly(AudioCodecFilter::flac));
             },
-            {}, Status::None, {}, 0},
+            {}, Status::NoLine, {}, 0},
     };
     for (const auto &c : cases) {
         reset();
@@ -602,15 +602,15 @@ TEST_F(StationLists, TheLatestLoadEndsTheProgressLine)
     store().search(QStringLiteral("Y"));
     store().search(QStringLiteral("slow Z"));
     nextTurn();
-    EXPECT_EQ(directory->status(), Status::Progress);
+    EXPECT_EQ(directory->status(), Status::Loading);
     EXPECT_EQ(names(*directory), QStringList {"X"});
     ASSERT_TRUE(world().directory.waitForRequests(3));
     testsupport::spin(200); // "Y" has ended meanwhile
-    EXPECT_EQ(directory->status(), Status::Progress) << "an earlier load does not end the line";
+    EXPECT_EQ(directory->status(), Status::Loading) << "an earlier load does not end the line";
     EXPECT_EQ(names(*directory), QStringList {"X"});
     ASSERT_TRUE(world().loadsEnded());
     nextTurn();
-    EXPECT_EQ(directory->status(), Status::None);
+    EXPECT_EQ(directory->status(), Status::NoLine);
     EXPECT_EQ(names(*directory), QStringList {"Z"});
 }
 
@@ -624,7 +624,11 @@ TEST_F(StationLists, AModelMadeInQmlFillsOnceWithItsSource)
     component.setData(R"(
         import QtQml
         import Quillbrassa.Browsers
-        StationListModel { store: testStore; source: StationListModel.Dub; english: true }
+        StationListModel {
+            property int spinner: StationListModel.Spinner
+            property int loading: StationListModel.Loading
+            store: testStore; source: StationListModel.Dub; english: true
+        }
     )",
         QUrl());
     std::unique_ptr<QObject> object(component.beginCreate(engine.rootContext()));
@@ -636,6 +640,8 @@ TEST_F(StationLists, AModelMadeInQmlFillsOnceWithItsSource)
     EXPECT_EQ(watch.events, QStringList {"reset"});
     EXPECT_EQ(model->count(), 10);
     EXPECT_EQ(model->moreStationsText(), QStringLiteral("More reggae stations"));
+    EXPECT_EQ(model->property("spinner").toInt(), int(StationListModel::Overlay::Spinner));
+    EXPECT_EQ(model->property("loading").toInt(), int(StationListModel::Status::Loading));
 }
 
 // The concierge's results are new records on every request: rows pair by station id, and a click always plays.
