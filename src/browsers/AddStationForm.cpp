@@ -1,5 +1,7 @@
 #include "browsers/AddStationForm.h"
 
+#include <QVariantMap>
+
 AddStationForm::AddStationForm(QObject *parent)
     : QObject(parent)
 {
@@ -47,4 +49,21 @@ bool AddStationForm::save()
     if (m_store)
         m_store->add(std::get<RadioStation>(made));
     return true;
+}
+
+QVariantList AddStationForm::inputs()
+{
+    const auto input = [](const char *label, const char *placeholder, const char *property) {
+        return QVariantMap {
+            {QStringLiteral("label"), QString::fromUtf8(label)},
+            {QStringLiteral("placeholder"), QString::fromUtf8(placeholder)},
+            {QStringLiteral("input"), QString::fromUtf8(property)},
+        };
+    };
+    return {
+        input("Kanalnavn", "NRK Jazz", "name"),
+        input("Strøm-URL", "https://...", "streamURL"),
+        input("Land (valgfritt)", "Norway", "country"),
+        input("Sjanger / stikkord (valgfritt)", "Jazz, Acoustic", "tags"),
+    };
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <variant>
 
@@ -22,6 +23,9 @@ class AddStationForm : public QObject
     Q_PROPERTY(QString tags MEMBER m_tags NOTIFY inputChanged)
     // The message under the inputs; it stays until the next attempt, also while the inputs change.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // The four labelled inputs in order, each {label, placeholder, input} with `input` the property it edits.
+    // The sheet's texts are Norwegian in both languages.
+    Q_PROPERTY(QVariantList inputs READ inputs CONSTANT)
 
 public:
     static inline const QString missingNameText = QStringLiteral("Skriv inn et kanalnavn.");
@@ -45,6 +49,7 @@ public:
     RadioStore *store() const { return m_store; }
     void setStore(RadioStore *store);
     QString error() const { return m_error; }
+    static QVariantList inputs();
 
     // Checks the inputs; hands a good station to the store's `add` (which ignores one already saved) and returns
     // true, so the sheet closes. Otherwise shows the message and returns false.

@@ -22,6 +22,9 @@ class HiFiFilterControls : public QObject
     Q_PROPERTY(int bitrateIndex READ bitrateIndex WRITE setBitrateIndex NOTIFY filterChanged)
     // The reset button shows while the filter is active.
     Q_PROPERTY(bool active READ active NOTIFY filterChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString codecLabel READ codecLabel CONSTANT)
+    Q_PROPERTY(QString bitrateLabel READ bitrateLabel CONSTANT)
     Q_PROPERTY(QStringList codecChoices READ codecChoices CONSTANT)
     Q_PROPERTY(QStringList bitrateChoices READ bitrateChoices NOTIFY englishChanged)
     Q_PROPERTY(QString losslessLabel READ losslessLabel NOTIFY englishChanged)
@@ -47,6 +50,10 @@ public:
     void setBitrateIndex(int index);
     bool active() const;
 
+    // The same in both languages.
+    static QString title() { return QStringLiteral("HI-FI"); }
+    static QString codecLabel() { return QStringLiteral("Format"); }
+    static QString bitrateLabel() { return QStringLiteral("Bitrate"); }
     static QStringList codecChoices();
     QStringList bitrateChoices() const;
     QString losslessLabel() const;

@@ -59,6 +59,21 @@ TEST(AddStation, InputsMakeAFavouriteStationOrSayWhatIsMissing)
     EXPECT_EQ(first.displaySubtitle(), QStringLiteral("Nettradio"));
 }
 
+TEST(AddStation, FourLabelledInputsEachEditingItsText)
+{
+    QStringList shown;
+    AddStationForm form;
+    for (const QVariant &entry : AddStationForm::inputs()) {
+        const QVariantMap input = entry.toMap();
+        shown.append(input.value("label").toString() + u'|' + input.value("placeholder").toString());
+        const QByteArray property = input.value("input").toString().toUtf8();
+        EXPECT_TRUE(form.setProperty(property.constData(), QStringLiteral("typed"))) << property.constData();
+    }
+    EXPECT_EQ(shown,
+        (QStringList {"Kanalnavn|NRK Jazz", "Strøm-URL|https://...", "Land (valgfritt)|Norway",
+            "Sjanger / stikkord (valgfritt)|Jazz, Acoustic"}));
+}
+
 TEST(AddStation, SavingAddsOnceAndADuplicateChangesNothing)
 {
     BrowserWorld world;

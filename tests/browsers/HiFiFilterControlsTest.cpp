@@ -76,6 +76,9 @@ TEST(HiFiFilterBar, MenusAndLabelsInBothLanguages)
 {
     HiFiFilterControls controls;
     EXPECT_EQ(HiFiFilterControls::codecChoices(), (QStringList {"Alle", "FLAC", "AAC", "MP3", "Ogg"}));
+    EXPECT_EQ((QStringList {
+                  HiFiFilterControls::title(), HiFiFilterControls::codecLabel(), HiFiFilterControls::bitrateLabel()}),
+        (QStringList {"HI-FI", "Format", "Bitrate"}));
     EXPECT_EQ(controls.bitrateChoices(), (QStringList {"Alle kbps", "128k+", "192k+", "256k+", "320k+"}));
     EXPECT_EQ((QStringList {controls.losslessLabel(), controls.fetchLabel(), controls.resetLabel()}),
         (QStringList {"Tapsfri (FLAC)", "Hent FLAC", "Nullstill"}));
