@@ -123,7 +123,7 @@ void StationListModel::schedule(int pending)
 
 void StationListModel::refresh()
 {
-    // A refresh without a pending change (the store went away) rebuilds everything.
+    // Without a store (it went away) every row goes.
     const int pending = std::exchange(m_pending, 0) | (store() ? 0 : RowsPending | TextsPending);
     const int countBefore = count();
     const QString previousCurrent = std::exchange(m_currentKey, currentKey());
