@@ -7,11 +7,20 @@
 
 namespace net {
 
+namespace {
+
+constexpr qint64 readBufferBytes = 256 * 1024;
+
+} // namespace
+
 QCoro::Task<Fetched> fetch(QNetworkRequest request, qint64 bodyLimit, int deadlineMs, const QObject *owner)
 {
     Fetched result;
     ReplyPtr reply(sharedManager().get(request));
     QNetworkReply *raw = reply.get();
+    // Without a bound the HTTP thread keeps reading the socket into the reply however slowly this thread takes
+    // the data, so a fast endless answer would pile up in memory before the cap below ever sees it.
+    raw->setReadBufferSize(readBufferBytes);
     const QObject guard; // ends the reactions below before the reply is let go
 
     // Reads what fits; once the limit is reached and more is waiting, the rest is refused.

@@ -205,6 +205,7 @@ void RadioStore::selectFirstStation()
 void RadioStore::setStations(QList<RadioStation> stations)
 {
     m_sortedStations.reset();
+    m_savedPositions.reset();
     publish(m_stations, std::move(stations), &RadioStore::stationsChanged);
 }
 
@@ -263,9 +264,15 @@ QList<RadioStation> RadioStore::filtered(const QList<RadioStation> &stations) co
 
 const RadioStation *RadioStore::savedStation(const QString &key) const
 {
-    const auto match = std::find_if(m_stations.cbegin(), m_stations.cend(),
-        [&](const RadioStation &saved) { return text::stationKey(saved.streamURL) == key; });
-    return match == m_stations.cend() ? nullptr : &*match;
+    if (!m_savedPositions) {
+        QHash<QString, qsizetype> positions;
+        positions.reserve(m_stations.size());
+        for (qsizetype i = m_stations.size() - 1; i >= 0; --i)
+            positions.insert(text::stationKey(m_stations.at(i).streamURL), i);
+        m_savedPositions = std::move(positions);
+    }
+    const auto found = m_savedPositions->constFind(key);
+    return found == m_savedPositions->cend() ? nullptr : &m_stations.at(*found);
 }
 
 bool RadioStore::isSaved(const RadioStation &station) const

@@ -231,6 +231,9 @@ public:
     // The stations that pass the Hi-Fi filter, in their order; the whole list while the filter is at its defaults.
     Q_INVOKABLE QList<RadioStation> filtered(const QList<RadioStation> &stations) const;
     Q_INVOKABLE bool isSaved(const RadioStation &station) const;
+    // The first saved station whose identity key is `key` (as text::stationKey gives it), or nullptr. The pointer
+    // is good until the library next changes.
+    const RadioStation *savedStation(const QString &key) const;
     // The record kept for the station, or the record of a station never checked (which is not stored).
     Q_INVOKABLE StationHealthRecord health(const RadioStation &station) const;
     Q_INVOKABLE bool isSubscribed(const PodcastShow &show) const;
@@ -362,8 +365,6 @@ Q_SIGNALS:
     void currentSongChanged();
 
 private:
-    // The first saved station whose identity key is `key` (as text::stationKey gives it), or nullptr.
-    const RadioStation *savedStation(const QString &key) const;
     // Start-up, one step each, in this order.
     void createStudio();
     void locateStateFiles();
@@ -589,6 +590,8 @@ private:
     QUrl m_artworkSource; // where currentArtwork was loaded from
 
     mutable std::optional<QList<RadioStation>> m_sortedStations; // cache, dropped with every library change
+    // The position of the first saved station of each identity key; a cache like the sorted library.
+    mutable std::optional<QHash<QString, qsizetype>> m_savedPositions;
 
     // Tests set the station and live title that the player's road would otherwise publish.
     friend struct RadioStoreTestAccess;

@@ -1,5 +1,6 @@
 #include "ShellWorld.h"
 
+#include "browsers/StationLogoCache.h"
 #include "shell/app/MenuBarPlayer.h"
 #include "shell/app/ShellPreferences.h"
 #include "shell/theme/BrassaTheme.h"
@@ -63,6 +64,18 @@ TEST(MainWindow, OpensOnceWithTitleAndSize)
     EXPECT_EQ(window->size(), QSize(920, 820));
     EXPECT_EQ(window->minimumSize(), QSize(780, 680));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST(MainWindow, TheAppKeepsTheThumbnailCacheForTheWholeRun)
+{
+    EXPECT_EQ(StationLogoCache::instance(), nullptr);
+    {
+        ShellWorld world;
+        EXPECT_NE(StationLogoCache::instance(), nullptr);
+        world.restart();
+        EXPECT_NE(StationLogoCache::instance(), nullptr);
+    }
+    EXPECT_EQ(StationLogoCache::instance(), nullptr);
 }
 
 TEST(MainWindow, MenuTextsFollowTheEnvironmentLanguage)

@@ -112,6 +112,26 @@ TEST_F(LibraryEditing, LookupsUseTheIdentityKey)
     EXPECT_TRUE(store->healthRecords().isEmpty()) << "the empty record is not stored";
 }
 
+TEST_F(LibraryEditing, SavedLookupsFollowEveryLibraryChange)
+{
+    const RadioStation c = station(QStringLiteral("C"), QStringLiteral("https://c.example/live"));
+    const RadioStation a = station(QStringLiteral("?"), QStringLiteral("https://a.example/live"));
+    EXPECT_FALSE(store->isSaved(c));
+    store->add(c);
+    EXPECT_TRUE(store->isSaved(c));
+    EXPECT_EQ(store->savedStation(QStringLiteral("https://c.example/live"))->name, QStringLiteral("C"));
+    EXPECT_EQ(store->savedStation(QStringLiteral("https://a.example/live"))->name, QStringLiteral("A"))
+        << "the first station of a repeated key";
+    store->toggleFavorite(a);
+    EXPECT_FALSE(store->savedStation(QStringLiteral("https://a.example/live"))->isFavorite);
+    store->remove(a);
+    EXPECT_FALSE(store->isSaved(a));
+    EXPECT_EQ(store->savedStation(QStringLiteral("https://a.example/live")), nullptr);
+    store->remove(c);
+    EXPECT_FALSE(store->isSaved(c));
+    EXPECT_TRUE(store->isSaved(station(QStringLiteral("B"), QStringLiteral("https://b.example/live"))));
+}
+
 TEST_F(LibraryEditing, FilteredKeepsTheListUntilTheFilterNarrowsIt)
 {
     RadioStation flac = station(QStringLiteral("Lossless"), QStringLiteral("https://l.example"));

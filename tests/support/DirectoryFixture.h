@@ -22,6 +22,7 @@ struct DirectoryRecord
     QString tags {};
     QString codec = QStringLiteral("MP3");
     qint64 bitrate = 128;
+    QString favicon {};
 };
 
 inline QJsonObject directoryJson(const DirectoryRecord &record)
@@ -33,6 +34,7 @@ inline QJsonObject directoryJson(const DirectoryRecord &record)
         {QStringLiteral("tags"), record.tags},
         {QStringLiteral("codec"), record.codec},
         {QStringLiteral("bitrate"), record.bitrate},
+        {QStringLiteral("favicon"), record.favicon},
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browsers/StationLogoCache.h"
 #include "store/RadioStore.h"
 #include "shell/ExistingSingleton.h"
 #include "shell/app/QuillbrassaAppDelegate.h"
@@ -16,8 +17,8 @@
 class MenuBarPlayer;
 
 // The application: its one store, the interface's preferences, the main window and the menu-bar player, for the
-// whole run. Needs a QApplication (the tray's menu is a widget). The store is created before the QML engine and
-// destroyed after it. As the QML singleton `App` it gives the window the commands that end or hide things.
+// whole run. Needs a QApplication (the tray's menu is a widget). The store and the list thumbnails' picture cache
+// are created before the QML engine and destroyed after it. As the QML singleton `App` it gives the window the commands that end or hide things.
 class QuillbrassaApp : public QObject, public ExistingSingleton<QuillbrassaApp>
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
     LanguageState m_language;
     RadioMenuModel m_radioMenu;
     QuillbrassaAppDelegate m_delegate;
+    StationLogoCache m_logos;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<MenuBarPlayer> m_menuBarPlayer;
 };
