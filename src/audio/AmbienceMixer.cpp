@@ -69,8 +69,7 @@ AmbienceMixer::~AmbienceMixer()
     m_output.reset();
     for (Voice *voice : std::as_const(m_players))
         delete voice;
-    for (const Retired &retired : m_retired)
-        delete retired.voice;
+    m_retired.clear();
 }
 
 bool AmbienceMixer::isActive() const
@@ -220,7 +219,7 @@ void AmbienceMixer::stopVoice(AmbienceChannel channel)
     if (!voice)
         return;
     m_slots[std::size_t(indexOf(channel))].store(nullptr, std::memory_order_seq_cst);
-    m_retired.push_back({voice, m_renderCount.load(std::memory_order_seq_cst)});
+    m_retired.retire(voice);
     if (m_players.isEmpty() && m_output) {
         // close() returns once no render call runs, so everything retired can go now.
         m_output->close();
@@ -231,14 +230,7 @@ void AmbienceMixer::stopVoice(AmbienceChannel channel)
 
 void AmbienceMixer::reclaim()
 {
-    const std::uint64_t done = m_renderCount.load(std::memory_order_acquire);
-    const bool pulling = bool(m_output);
-    std::erase_if(m_retired, [&](const Retired &retired) {
-        if (pulling && done <= retired.renderCount)
-            return false;
-        delete retired.voice;
-        return true;
-    });
+    m_retired.reclaim(bool(m_output));
     if (m_retired.empty())
         m_reclaimTimer.stop();
     else if (!m_reclaimTimer.isActive())
@@ -263,8 +255,7 @@ bool AmbienceMixer::ensureOutput()
 std::size_t AmbienceMixer::render(float *out, std::size_t frames)
 {
     std::memset(out, 0, frames * 2 * sizeof(float));
-    // Sequentially consistent like the retiring side's store and count read: with acquire and release here, a call
-    // that starts after one the retiring side did not count could still read the retired voice.
+    // Sequentially consistent, as retired voices need (see RetiredVoices).
     for (std::atomic<Voice *> &slot : m_slots) {
         Voice *voice = slot.load(std::memory_order_seq_cst);
         if (!voice)
@@ -285,6 +276,6 @@ std::size_t AmbienceMixer::render(float *out, std::size_t frames)
         voice->position = at;
         voice->rampGain = target;
     }
-    m_renderCount.fetch_add(1, std::memory_order_seq_cst);
+    m_retired.rendered();
     return frames;
 }

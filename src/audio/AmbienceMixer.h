@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AmbienceChannel.h"
+#include "audio/RetiredVoices.h"
 #include "platform/AudioOutput.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <vector>
 
 struct DecodedAudio;
 
@@ -99,14 +99,8 @@ private:
     QHash<AmbienceChannel, Voice *> m_players;
     // What the audio thread mixes: one slot per channel.
     std::array<std::atomic<Voice *>, 5> m_slots {};
-    // Counts finished render calls, so a removed voice is freed only once no call can still be reading it.
-    std::atomic<std::uint64_t> m_renderCount {0};
-    struct Retired
-    {
-        Voice *voice;
-        std::uint64_t renderCount;
-    };
-    std::vector<Retired> m_retired;
+    // Removed voices, freed once no render call can still be reading them.
+    RetiredVoices<Voice> m_retired;
     QTimer m_reclaimTimer;
     std::unique_ptr<AudioOutput> m_output;
 };

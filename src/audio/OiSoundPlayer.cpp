@@ -59,9 +59,7 @@ void OiSoundPlayer::play(const QString &name)
     m_playing = voice->serial;
     m_playedOutFor.invalidate();
     if (m_output) {
-        Voice *previous = m_slot.exchange(voice, std::memory_order_seq_cst);
-        if (previous)
-            m_retired.push_back({previous, m_renderCount.load(std::memory_order_seq_cst)});
+        m_retired.retire(m_slot.exchange(voice, std::memory_order_seq_cst));
         return;
     }
     m_slot.store(voice, std::memory_order_seq_cst);
@@ -99,14 +97,12 @@ void OiSoundPlayer::closeOutput()
     m_output.reset();
     m_watchTimer.stop();
     delete m_slot.exchange(nullptr);
-    for (const Retired &retired : m_retired)
-        delete retired.voice;
     m_retired.clear();
 }
 
 void OiSoundPlayer::watch()
 {
-    reclaim();
+    m_retired.reclaim();
     if (m_finished.load(std::memory_order_acquire) != m_playing) {
         m_playedOutFor.invalidate();
         return;
@@ -118,22 +114,11 @@ void OiSoundPlayer::watch()
         closeOutput();
 }
 
-void OiSoundPlayer::reclaim()
-{
-    const std::uint64_t done = m_renderCount.load(std::memory_order_acquire);
-    std::erase_if(m_retired, [&](const Retired &retired) {
-        if (done <= retired.renderCount)
-            return false;
-        delete retired.voice;
-        return true;
-    });
-}
-
 std::size_t OiSoundPlayer::render(float *out, std::size_t frames)
 {
     std::memset(out, 0, frames * 2 * sizeof(float));
     constexpr float scale = gain / 32768.0f;
-    // Sequentially consistent like the replacing side's exchange and count read (see the ambience mixer).
+    // Sequentially consistent, as retired voices need (see RetiredVoices).
     if (const Voice *voice = m_slot.load(std::memory_order_seq_cst); voice && voice->serial != m_heard) {
         if (m_current.samples) {
             m_fading = m_current;
@@ -169,6 +154,6 @@ std::size_t OiSoundPlayer::render(float *out, std::size_t frames)
         m_fadeLeft = m_fading.position == m_fading.length ? 0 : m_fadeLeft - n;
         real = std::max(real, n);
     }
-    m_renderCount.fetch_add(1, std::memory_order_seq_cst);
+    m_retired.rendered();
     return real;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/RetiredVoices.h"
 #include "platform/AudioOutput.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct DecodedAudio;
 
@@ -52,7 +52,6 @@ private:
     bool ensureOutput();
     void closeOutput();
     void watch();
-    void reclaim();
     std::size_t render(float *out, std::size_t frames);
 
     AudioOutputFactory m_outputFactory;
@@ -67,14 +66,8 @@ private:
 
     // The newest voice, for the audio thread.
     std::atomic<Voice *> m_slot {nullptr};
-    // Counts finished render calls, so a replaced voice is freed only once no call can still be reading it.
-    std::atomic<std::uint64_t> m_renderCount {0};
-    struct Retired
-    {
-        Voice *voice;
-        std::uint64_t renderCount;
-    };
-    std::vector<Retired> m_retired;
+    // Replaced voices, freed once no render call can still be reading them.
+    RetiredVoices<Voice> m_retired;
     // The serial of the last voice the audio thread played to its end.
     std::atomic<quint64> m_finished {0};
 

@@ -25,7 +25,7 @@ TEST(AmbiencePopover, PercentagesTruncateAndOnlyLevelsAboveOneHundredthLight)
         const char *percent;
         bool lit;
     } cases[] = {{0, "0%", false}, {0.01, "1%", false}, {0.011, "1%", true}, {0.29, "28%", true}, {0.55, "55%", true},
-        {0.999, "99%", true}, {1, "100%", true}};
+        {0.999, "99%", true}, {1, "100%", true}, {-0.004, "0%", false}};
     for (const auto &c : cases) {
         EXPECT_EQ(AmbiencePopoverModel::percentText(c.level), QString::fromLatin1(c.percent)) << c.level;
         EXPECT_EQ(AmbiencePopoverModel::lit(c.level), c.lit) << c.level;

@@ -134,6 +134,9 @@ TEST(EQPopover, DriveTextAndARestoredDriveThatStays)
     EXPECT_EQ(drive.size(), 1);
     EXPECT_EQ(EQPopoverModel::driveText(35), "35%");
     EXPECT_EQ(EQPopoverModel::driveText(0), "0%");
+    // A restored record may hold a drive just below 0: its whole number is 0, which has no sign.
+    EXPECT_EQ(EQPopoverModel::driveText(-0.5f), "0%");
+    EXPECT_EQ(EQPopoverModel::driveText(-1.5f), "-1%");
 }
 
 } // namespace

@@ -82,8 +82,8 @@ QVariantList AmbiencePopoverModel::presetButtons() const
 QString AmbiencePopoverModel::percentText(double level)
 {
     // Truncated in floating point, which gives what a whole-number conversion would for every slider level
-    // without its overflow for an absurd one.
-    return text::cFormat("%.0f%%", std::trunc(level * 100));
+    // without its overflow for an absurd one; adding +0 keeps a level just below 0 from reading "-0%".
+    return text::cFormat("%.0f%%", std::trunc(level * 100) + 0.0);
 }
 
 bool AmbiencePopoverModel::lit(double level)
