@@ -21,11 +21,6 @@ TunerMascotItem::TunerMascotItem(QQuickItem *parent)
     setAntialiasing(true);
 }
 
-qint64 TunerMascotItem::pictureKey() const
-{
-    return MascotAssets::picture(m_picture).cacheKey();
-}
-
 QSizeF TunerMascotItem::pictureSize() const
 {
     if (m_image.isNull())
@@ -42,7 +37,8 @@ void TunerMascotItem::setPicture(const QString &name, double height, double shad
     m_height = height;
     m_shadowOpacity = shadowOpacity;
     m_devicePixelRatio = devicePixelRatio;
-    const QImage source = MascotAssets::picture(name);
+    m_source = MascotAssets::picture(name);
+    const QImage &source = m_source;
     if (source.isNull()) {
         m_image = {};
         m_shadow = {};
@@ -57,8 +53,6 @@ void TunerMascotItem::setPicture(const QString &name, double height, double shad
     m_pad = std::ceil((pictureShadow::reach(sigma) + shadowDrop * devicePixelRatio) / devicePixelRatio);
     m_shadow = pictureShadow::make(m_image, sigma, int(std::lround(m_pad * devicePixelRatio)),
         QColor::fromRgbF(0, 0, 0, float(shadowOpacity)));
-    m_image.setDevicePixelRatio(devicePixelRatio);
-    m_shadow.setDevicePixelRatio(devicePixelRatio);
     setSize(QSizeF(width + 2 * m_pad, height + 2 * m_pad));
     update();
 }
@@ -66,16 +60,23 @@ void TunerMascotItem::setPicture(const QString &name, double height, double shad
 void TunerMascotItem::place(const QRectF &rect, QPointF offset, double rotation, double opacity)
 {
     m_offset = offset;
+    m_pictureRect = rect;
+    // Moving a hidden item still asks the window for a frame.
+    if (!hasPicture() || opacity <= 0) {
+        setVisible(false);
+        return;
+    }
     setPosition(rect.topLeft() - QPointF(m_pad, m_pad));
     setRotation(rotation);
     setOpacity(opacity);
-    setVisible(hasPicture() && opacity > 0);
+    setVisible(true);
 }
 
 void TunerMascotItem::paint(QPainter *painter)
 {
     if (m_image.isNull())
         return;
-    painter->drawImage(QPointF(0, shadowDrop), m_shadow);
-    painter->drawImage(QPointF(m_pad, m_pad), m_image);
+    // The images are in device pixels; their rectangles in points map them pixel for pixel.
+    painter->drawImage(QRectF(QPointF(0, shadowDrop), QSizeF(m_shadow.size()) / m_devicePixelRatio), m_shadow);
+    painter->drawImage(QRectF(QPointF(m_pad, m_pad), QSizeF(m_image.size()) / m_devicePixelRatio), m_image);
 }

@@ -12,6 +12,7 @@ class TunerMascotItem : public QQuickPaintedItem
     Q_PROPERTY(QString picture READ picture)
     Q_PROPERTY(double pictureHeight READ pictureHeight)
     Q_PROPERTY(QPointF offset READ offset)
+    Q_PROPERTY(QRectF pictureRect READ pictureRect)
     Q_PROPERTY(qint64 pictureKey READ pictureKey)
 
 public:
@@ -21,8 +22,10 @@ public:
     double pictureHeight() const { return m_height; }
     // The mascot's offset from its place on the canvas, as its theme moves it (arrival and departure aside).
     QPointF offset() const { return m_offset; }
-    // Identifies the decoded picture, so tests can tell that views share it.
-    qint64 pictureKey() const;
+    // Where the picture lies, unturned, in the parent's coordinates.
+    QRectF pictureRect() const { return m_pictureRect; }
+    // Identifies the decoded picture the mascot was made from, so tests can tell that views share it.
+    qint64 pictureKey() const { return m_source.cacheKey(); }
     bool hasPicture() const { return !m_image.isNull(); }
     // The picture's size in view points (empty without a picture).
     QSizeF pictureSize() const;
@@ -40,6 +43,8 @@ private:
     double m_shadowOpacity = 0;
     double m_devicePixelRatio = 0;
     QPointF m_offset;
+    QRectF m_pictureRect;
+    QImage m_source;
     // Written on the GUI thread; paint() runs while the GUI thread waits for it.
     QImage m_image;
     QImage m_shadow;
