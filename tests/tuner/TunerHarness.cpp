@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QTest>
@@ -59,16 +60,23 @@ PinnedClock::~PinnedClock()
     tunerClock::setSource({});
 }
 
-TunerHarness::TunerHarness(QSize size, QColor background, const QString &tunerProperties)
-    : m_background(background)
+TunerHarness::TunerHarness(QSize size, QColor background)
+    : TunerHarness(HarnessOptions {size, background, {}, {}, {}})
+{
+}
+
+TunerHarness::TunerHarness(const HarnessOptions &options)
+    : m_background(options.background)
     , m_window(std::make_unique<QQuickWindow>())
 {
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    for (const auto &[name, object] : options.contextObjects)
+        m_engine.rootContext()->setContextProperty(name, object);
     QQmlComponent component(&m_engine);
-    component.setData(QStringLiteral("import QtQuick\nimport Quillbrassa.Tuner\n"
-                                     "Rectangle { color: \"%1\"\n"
-                                     "  TunerView { objectName: \"tuner\"; anchors.fill: parent\n%2\n  }\n}\n")
-                          .arg(background.name(), tunerProperties)
+    component.setData(QStringLiteral("import QtQuick\nimport Quillbrassa.Tuner\n%1\n"
+                                     "Rectangle { color: \"%2\"\n"
+                                     "  TunerView { objectName: \"tuner\"; anchors.fill: parent\n%3\n  }\n}\n")
+                          .arg(options.imports, options.background.name(), options.tunerProperties)
                           .toUtf8(),
         QUrl());
     m_root.reset(qobject_cast<QQuickItem *>(component.create()));
@@ -76,10 +84,10 @@ TunerHarness::TunerHarness(QSize size, QColor background, const QString &tunerPr
         ADD_FAILURE() << component.errorString().toStdString();
         return;
     }
-    m_window->setColor(background);
-    m_window->resize(size);
+    m_window->setColor(options.background);
+    m_window->resize(options.size);
     m_root->setParentItem(m_window->contentItem());
-    m_root->setSize(size);
+    m_root->setSize(options.size);
     m_tuner = m_root->findChild<TunerView *>(QStringLiteral("tuner"));
 }
 
@@ -104,6 +112,8 @@ bool TunerHarness::show()
 void TunerHarness::settle(int quietMs)
 {
     QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+    // A change made just before comes to the screen in the next frame, which a loaded machine may draw late.
+    frames.wait(1000);
     QDeadlineTimer limit(5000);
     qsizetype seen = -1;
     while (seen != frames.size() && !limit.hasExpired()) {
@@ -124,6 +134,27 @@ void TunerHarness::redraw()
 QImage TunerHarness::grab()
 {
     return m_window->grabWindow();
+}
+
+QList<TunerLayerItem *> TunerHarness::layers() const
+{
+    QList<TunerLayerItem *> found;
+    for (QQuickItem *child : m_tuner->childItems()) {
+        if (auto *layer = qobject_cast<TunerLayerItem *>(child))
+            found.append(layer);
+    }
+    return found;
+}
+
+QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
+{
+    QList<TunerMascotItem *> found;
+    for (QQuickItem *child : m_tuner->childItems()) {
+        auto *mascot = qobject_cast<TunerMascotItem *>(child);
+        if (mascot && mascot->objectName() == name && mascot->isVisible())
+            found.append(mascot);
+    }
+    return found;
 }
 
 QPoint TunerHarness::devicePoint(QPointF design) const

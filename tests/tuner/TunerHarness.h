@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tuner/TunerLayerItem.h"
+#include "tuner/TunerMascotItem.h"
 #include "tuner/TunerView.h"
 
 #include <QColor>
@@ -33,12 +35,23 @@ private:
     std::shared_ptr<double> m_t;
 };
 
+struct HarnessOptions
+{
+    QSize size {660, 320};
+    QColor background {32, 40, 48};
+    // QML lines: further imports, and property bindings of the TunerView.
+    QString imports;
+    QString tunerProperties;
+    // Objects the QML reads by name.
+    QList<std::pair<QString, QObject *>> contextObjects;
+};
+
 // A window showing one TunerView that fills it, over a solid background.
 class TunerHarness
 {
 public:
-    explicit TunerHarness(QSize size = {660, 320}, QColor background = QColor(32, 40, 48),
-        const QString &tunerProperties = {});
+    explicit TunerHarness(QSize size = {660, 320}, QColor background = QColor(32, 40, 48));
+    explicit TunerHarness(const HarnessOptions &options);
     ~TunerHarness();
 
     QQuickWindow &window() { return *m_window; }
@@ -48,11 +61,16 @@ public:
 
     // Shows the window and waits until it has drawn and nothing more is drawing.
     bool show();
-    // Runs the event loop until no frame has been drawn for `quietMs`.
+    // Waits for the frame that shows the last change (up to a second), then until no frame has been drawn for
+    // `quietMs`.
     void settle(int quietMs = 200);
     // Draws a frame now (the tuner reads the clock again) and waits for it.
     void redraw();
     QImage grab();
+    // The face's layer items, back to front.
+    QList<TunerLayerItem *> layers() const;
+    // The mascot items of that name ("topMascot", "sideMascot") that are showing.
+    QList<TunerMascotItem *> mascots(const QString &name) const;
 
     // Device pixel of a point of the 660 x 320 design space, as the tuner fits it into the window.
     QPoint devicePoint(QPointF design) const;
