@@ -176,15 +176,18 @@ QRectF knobBox()
 }
 
 void paint(const FaceSteps &steps, QPainter &painter, const ConsoleContent &content, const ConsoleStyle &style,
-    double clampedFreq, std::optional<double> vinylAngle)
+    double clampedFreq, std::optional<double> vinylAngle, KnobBody body)
 {
-    steps(TunerLayer::body, [&] { paintTexts(painter, content, style); });
-    steps(TunerLayer::body, [&] { paintKnobBase(painter, style, vinylAngle.has_value()); });
-    steps(TunerLayer::knob, [&] { paintKnobTop(painter, style, clampedFreq, vinylAngle); });
-    steps(TunerLayer::body, [&] {
+    const auto knobBase = [&] { paintKnobBase(painter, style, vinylAngle.has_value()); };
+    const auto caption = [&] {
         drawText(painter, vinylAngle ? QStringLiteral("33 RPM") : QStringLiteral("TUNING"), captionStyle, {576, 282},
             TextAnchor::centre, style.muted);
-    });
+    };
+    const bool still = body == KnobBody::still;
+    steps(TunerLayer::body, [&] { paintTexts(painter, content, style); });
+    steps.stillIf(still, TunerLayer::body, knobBase);
+    steps(TunerLayer::knob, [&] { paintKnobTop(painter, style, clampedFreq, vinylAngle); });
+    steps.stillIf(still, TunerLayer::body, caption);
 }
 
 } // namespace lowerConsole

@@ -55,9 +55,12 @@ namespace lowerConsole {
 // Where the console's moving part lies (the knob's notch, or what turns on the record): the knob layer's box.
 QRectF knobBox();
 
+// Whether the knob's body can turn into a record from frame to frame (then it is not a still step).
+enum class KnobBody { still, mayBeRecord };
+
 // The console's steps: panel, texts, knob (or a record turned by `vinylAngle` degrees) and caption, all in the
 // body layer but the notch (the record's label) in the knob layer. `clampedFreq` turns the knob.
 void paint(const FaceSteps &steps, QPainter &painter, const ConsoleContent &content, const ConsoleStyle &style,
-    double clampedFreq, std::optional<double> vinylAngle);
+    double clampedFreq, std::optional<double> vinylAngle, KnobBody body = KnobBody::still);
 
 } // namespace lowerConsole

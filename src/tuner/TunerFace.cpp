@@ -11,11 +11,17 @@ void prepare(QPainter &painter)
 
 } // namespace
 
-void TunerFace::paintLayer(TunerLayer slot, QPainter &painter, const TunerFrame &frame) const
+void TunerFace::paintLayer(TunerLayer slot, QPainter &painter, const TunerFrame &frame, StillCache *cache) const
 {
     painter.save();
     prepare(painter);
-    paint(FaceSteps(painter, slot), painter, frame);
+    if (cache) {
+        const FaceSteps steps(painter, slot, *cache, this,
+            [this, &frame](const FaceSteps &still, QPainter &onto) { paint(still, onto, frame); });
+        paint(steps, painter, frame);
+    } else {
+        paint(FaceSteps(painter, slot), painter, frame);
+    }
     painter.restore();
 }
 

@@ -13,7 +13,8 @@ class QPainter;
 // One theme's tuner face, drawn in the 660 x 320 design space. A face paints each of its steps into one layer slot;
 // the view shows each slot as its own cached item, and `paintAll` draws every step at once in the design's order.
 // Steps of different slots are drawn in slot order on screen, so a face puts into one slot only steps that do
-// not overlap a step of another slot drawn between them (the test of layers against `paintAll` holds this).
+// not overlap a step of another slot drawn between them (the test of layers against `paintAll` holds this). Steps
+// that read nothing of the frame are marked still, and a repaint copies them (see FaceSteps).
 //
 // A new face: subclass, fill in the four functions, and return it from makeTunerFace for its theme.
 class TunerFace
@@ -41,8 +42,8 @@ public:
     // The needle's x for a frequency (the face clamps it).
     virtual double needleX(double freq) const = 0;
 
-    // The steps of one slot.
-    void paintLayer(TunerLayer slot, QPainter &painter, const TunerFrame &frame) const;
+    // The steps of one slot; with a cache, its still steps are drawn once per placement and copied after that.
+    void paintLayer(TunerLayer slot, QPainter &painter, const TunerFrame &frame, StillCache *cache = nullptr) const;
     // The whole face in one pass.
     void paintAll(QPainter &painter, const TunerFrame &frame) const;
 

@@ -67,6 +67,7 @@ void TunerLayerItem::show(const std::shared_ptr<const TunerFace> &face, const Tu
     m_face = face;
     m_frame = frame;
     m_designToItem = designToItem;
+    m_keepStill = spec.inputs != FrameInputs();
     if (changed) {
         m_key = key;
         m_picturePlace = picturePlace;
@@ -80,6 +81,6 @@ void TunerLayerItem::paint(QPainter *painter)
     if (!m_face)
         return;
     painter->setTransform(m_designToItem, true);
-    m_face->paintLayer(m_slot, *painter, m_frame);
+    m_face->paintLayer(m_slot, *painter, m_frame, m_keepStill ? &m_still : nullptr);
     ++m_paints;
 }

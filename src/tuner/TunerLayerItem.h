@@ -46,5 +46,8 @@ private:
     LayerKey m_key;
     QTransform m_picturePlace;
     double m_devicePixelRatio = 0;
+    // Only a layer that follows the frame keeps its still steps; any other repaints only when it moves.
+    bool m_keepStill = false;
+    StillCache m_still;
     std::atomic<int> m_paints {0};
 };

@@ -32,9 +32,10 @@ QPainterPath casePath()
     return path;
 }
 
-// Case, grain clipped to the case, outline, drawn with the painter's current transform.
-void drawCase(QPainter &painter, const QSize &deviceSize)
+// Case, grain clipped to the case, outline. The 42 grain curves cost several milliseconds: a still step.
+void paintCase(QPainter &painter)
 {
+    const QSize deviceSize(painter.device()->width(), painter.device()->height());
     const QPainterPath shape = casePath();
     painter.fillPath(shape,
         linearGradient({0, 0}, {80, 320}, {rgb255(109, 65, 35), rgb255(74, 43, 22), rgb255(49, 27, 13)}));
@@ -45,7 +46,7 @@ void drawCase(QPainter &painter, const QSize &deviceSize)
     {
         QPainter lines(&grain);
         lines.setRenderHint(QPainter::Antialiasing);
-        lines.setTransform(painter.transform());
+        lines.setTransform(painter.deviceTransform());
         for (int i = 0; i < 42; ++i) {
             const double y = 6 + 7.6 * i;
             const double t = 3 * std::sin(0.7 * i);
@@ -58,8 +59,9 @@ void drawCase(QPainter &painter, const QSize &deviceSize)
         lines.fillPath(shape, Qt::black);
     }
     painter.save();
-    painter.resetTransform();
-    painter.drawImage(0, 0, grain);
+    const double ratio = painter.device()->devicePixelRatio();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.drawImage(QPointF(0, 0), grain);
     painter.restore();
 
     painter.strokePath(shape, plainPen(linearGradient({0, 0}, {0, 320}, {rgb255(216, 176, 116, 0.55), rgbF(0, 0, 0, 0.65)}), 1.4));
@@ -197,29 +199,6 @@ double WalnutFace::needleX(double freq) const
     return dialX(dialOrigin, dialWidth, freq);
 }
 
-void WalnutFace::paintCase(QPainter &painter) const
-{
-    const QTransform device = painter.deviceTransform();
-    const QRect area = device.mapRect(QRectF(0, 0, designWidth, designHeight)).toAlignedRect();
-    const QMutexLocker lock(&m_caseMutex);
-    if (m_caseImage.isNull() || device != m_caseTransform || area != m_caseArea) {
-        m_caseTransform = device;
-        m_caseArea = area;
-        m_caseImage = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-        m_caseImage.fill(Qt::transparent);
-        QPainter cache(&m_caseImage);
-        cache.setRenderHints(QPainter::Antialiasing);
-        cache.setTransform(device * QTransform::fromTranslate(-area.x(), -area.y()));
-        drawCase(cache, area.size());
-    }
-    // Back to device pixels, so the copy lands pixel for pixel.
-    const double ratio = painter.device()->devicePixelRatio();
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(area.topLeft(), m_caseImage);
-    painter.restore();
-}
-
 void WalnutFace::paint(const FaceSteps &steps, QPainter &painter, const TunerFrame &frame) const
 {
     const TextStyle header {FaceFamily::mono, 11.5, QFont::DemiBold, 3.4};
@@ -228,12 +207,12 @@ void WalnutFace::paint(const FaceSteps &steps, QPainter &painter, const TunerFra
     const TextStyle readout {FaceFamily::mono, 10.2, QFont::DemiBold, 1.2};
     const double f = clampedFrequency(frame.freq);
 
-    steps(TunerLayer::body, [&] { paintCase(painter); });
-    steps(TunerLayer::body, [&] { paintPlate(painter); });
-    steps(TunerLayer::body, [&] {
+    steps.still(TunerLayer::body, [&] { paintCase(painter); });
+    steps.still(TunerLayer::body, [&] { paintPlate(painter); });
+    steps.still(TunerLayer::body, [&] {
         drawText(painter, QStringLiteral("QUILLBRASSA"), header, {330, 34}, TextAnchor::centre, rgb255(232, 202, 147));
     });
-    steps(TunerLayer::body, [&] { paintWindow(painter); });
+    steps.still(TunerLayer::body, [&] { paintWindow(painter); });
     steps(TunerLayer::body, [&] { paintGlass(painter, frame.state); });
     steps(TunerLayer::body, [&] {
         drawText(painter, QStringLiteral("FM  88 \u2013 108 MHz"), caption, {58, 69}, TextAnchor::leading, inkBrown);
