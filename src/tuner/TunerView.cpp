@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -372,7 +373,7 @@ void TunerView::showFrame()
     }
 
     const double ratio = m_window ? m_window->effectiveDevicePixelRatio() : 1.0;
-    layOut();
+    layOut(ratio);
 
     const double previousFrequency = m_frame.freq;
     m_frame.state = m_state;
@@ -393,14 +394,17 @@ void TunerView::showFrame()
     updateClock();
 }
 
-void TunerView::layOut()
+void TunerView::layOut(double devicePixelRatio)
 {
     const double aspect = faceAnatomy::designWidth / faceAnatomy::designHeight;
     const QRectF available(0, m_padding, width(), std::max(0.0, height() - m_padding));
     const double canvasWidth = std::min(available.width(), available.height() * aspect);
     const double canvasHeight = canvasWidth / aspect;
-    const QRectF canvas(available.x() + (available.width() - canvasWidth) / 2,
-        available.y() + (available.height() - canvasHeight) / 2, canvasWidth, canvasHeight);
+    // Centred, on whole device pixels: a canvas that only moves (the band growing with the theme) then moves its
+    // layers without repainting them.
+    const auto snapped = [devicePixelRatio](double at) { return std::round(at * devicePixelRatio) / devicePixelRatio; };
+    const QRectF canvas(snapped(available.x() + (available.width() - canvasWidth) / 2),
+        snapped(available.y() + (available.height() - canvasHeight) / 2), canvasWidth, canvasHeight);
     const double s = canvasWidth / faceAnatomy::designWidth;
     const TunerFace::Shape shape = m_face->caseShape();
     const QRectF caseRect(canvas.topLeft() + shape.rect.topLeft() * s, shape.rect.size() * s);

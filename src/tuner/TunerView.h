@@ -160,7 +160,7 @@ private:
     void updateClock();
     // Works out the frame for the clock's time and hands it to the layers and mascots.
     void showFrame();
-    void layOut();
+    void layOut(double devicePixelRatio);
     void placeMascots(bool moving, double t, double devicePixelRatio);
     void updateAccessibility();
 
