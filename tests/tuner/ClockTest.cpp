@@ -43,9 +43,9 @@ void tunedTo(TunerView &tuner, const QString &name)
 
 int framesWithin(QQuickWindow &window, int ms)
 {
-    QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+    OwnFrames frames(window);
     spin(ms);
-    return int(frames.size());
+    return frames.count();
 }
 
 bool needleNear(TunerView &tuner, double frequency)

@@ -43,6 +43,7 @@ TEST_F(Mascots, StandAndMoveAsTheirThemeSays)
     {
         const char *theme;
         RadioPlaybackState state;
+        bool reduceMotion;
         double t;
         double topHeight;
         QPointF top;
@@ -52,17 +53,19 @@ TEST_F(Mascots, StandAndMoveAsTheirThemeSays)
         double sideRotation;
     };
     const QList<Row> rows = {
-        {"kawaii", RadioPlaybackState::playing(), 1000, 82, {54, -71}, 0, 96, {12, -18}, 0},
-        {"lofi", RadioPlaybackState::playing(), peakOf(3.4), 84, {54, -69.5}, 0, 92, {16, -19.75}, 0},
-        {"punk", RadioPlaybackState::playing(), peakOf(5.2), 88, {48, -78.8}, 2.4, 102, {18, -17.36}, -1.92},
-        {"punk", RadioPlaybackState::paused(), peakOf(5.2), 88, {48, -74}, 0, 102, {18, -14}, 0},
-        {"reggae", RadioPlaybackState::playing(), peakOf(2.6), 82, {46, -64.8}, 1.8, 104, {18, -16.24}, -1.26},
+        {"kawaii", RadioPlaybackState::playing(), false, 1000, 82, {54, -71}, 0, 96, {12, -18}, 0},
+        {"lofi", RadioPlaybackState::playing(), false, peakOf(3.4), 84, {54, -69.5}, 0, 92, {16, -19.75}, 0},
+        {"punk", RadioPlaybackState::playing(), false, peakOf(5.2), 88, {48, -78.8}, 2.4, 102, {18, -17.36}, -1.92},
+        {"punk", RadioPlaybackState::paused(), false, peakOf(5.2), 88, {48, -74}, 0, 102, {18, -14}, 0},
+        {"punk", RadioPlaybackState::playing(), true, peakOf(5.2), 88, {48, -74}, 0, 102, {18, -14}, 0},
+        {"reggae", RadioPlaybackState::playing(), false, peakOf(2.6), 82, {46, -64.8}, 1.8, 104, {18, -16.24}, -1.26},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.theme << " " << int(row.state.kind));
+        SCOPED_TRACE(::testing::Message() << row.theme << " " << int(row.state.kind) << " reduce " << row.reduceMotion);
         PinnedClock clock(row.t);
         TunerHarness harness(themed(QString::fromLatin1(row.theme)));
         harness.tuner().setPlaybackState(row.state);
+        harness.tuner().setReduceMotion(row.reduceMotion);
         ASSERT_TRUE(harness.show());
         EXPECT_EQ(harness.tuner().topPadding(), 56);
         const QRectF canvas = harness.tuner().canvasRect();

@@ -184,6 +184,30 @@ QImage TunerHarness::paintedAtOnce() const
     return image;
 }
 
+OwnFrames::OwnFrames(QQuickWindow &window)
+    : m_window(window)
+{
+    m_window.installEventFilter(this);
+    connect(&m_window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_answers > 0)
+            --m_answers;
+        else
+            ++m_count;
+    });
+}
+
+OwnFrames::~OwnFrames()
+{
+    m_window.removeEventFilter(this);
+}
+
+bool OwnFrames::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose || event->type() == QEvent::Paint)
+        ++m_answers;
+    return QObject::eventFilter(watched, event);
+}
+
 int colourDistance(const QColor &a, const QColor &b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});

@@ -86,6 +86,24 @@ private:
     TunerView *m_tuner = nullptr;
 };
 
+// Counts the frames a window draws of its own accord while it lives. A frame that answers the window system (an
+// expose or paint after another test's window on the shared display went away) does not count.
+class OwnFrames : public QObject
+{
+public:
+    explicit OwnFrames(QQuickWindow &window);
+    ~OwnFrames() override;
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QQuickWindow &m_window;
+    int m_count = 0;
+    int m_answers = 0;
+};
+
 // How far apart two colours are (largest channel difference, 0 to 255).
 int colourDistance(const QColor &a, const QColor &b);
 // `over` at opacity `alpha` composited over `under`.
