@@ -23,6 +23,12 @@ qreal springCurve(qreal progress)
 
 } // namespace
 
+int tickMilliseconds(int n)
+{
+    const auto at = [](int tick) { return int(std::lround(tick * 1000.0 / 30)); };
+    return at(n % 3 + 1) - at(n % 3);
+}
+
 bool needsAnimation(bool reduceMotion, const RadioPlaybackState &state, bool rouletteScanning, BrassaTheme theme)
 {
     if (reduceMotion)

@@ -13,8 +13,8 @@ namespace tunerMotion {
 
 inline constexpr double glideSeconds = 0.45;
 inline constexpr double springSeconds = 0.5;
-// The clock's period: at most 30 frames a second.
-inline constexpr int tickMilliseconds = 1000 / 30;
+// The clock's tick `n` waits this many milliseconds: 33, 34, 33, ..., so it ticks 30 times a second, never more.
+int tickMilliseconds(int n);
 
 // Whether the clock must run for the face and mascots (glides and the theme spring come on top).
 bool needsAnimation(bool reduceMotion, const RadioPlaybackState &state, bool rouletteScanning, BrassaTheme theme);

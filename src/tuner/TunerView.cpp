@@ -42,8 +42,10 @@ TunerView::TunerView(QQuickItem *parent)
     , m_face(makeTunerFace(BrassaTheme::walnut))
 {
     m_clock.setTimerType(Qt::PreciseTimer);
-    m_clock.setInterval(tunerMotion::tickMilliseconds);
-    connect(&m_clock, &QTimer::timeout, this, &TunerView::showFrame);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        m_clock.setInterval(tunerMotion::tickMilliseconds(++m_ticks));
+        showFrame();
+    });
     m_console = consoleContent({});
     m_frame.console = m_console;
     rebuildLayers();
@@ -337,10 +339,12 @@ void TunerView::updateClock()
     const bool run = shown && needed;
     if (run == m_clock.isActive())
         return;
-    if (run)
-        m_clock.start();
-    else
+    if (run) {
+        m_ticks = 0;
+        m_clock.start(tunerMotion::tickMilliseconds(0));
+    } else {
         m_clock.stop();
+    }
     Q_EMIT clockRunningChanged();
 }
 

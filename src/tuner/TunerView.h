@@ -198,6 +198,7 @@ private:
     double m_caseRadius = 0;
 
     QTimer m_clock;
+    int m_ticks = 0;
     QPointer<QQuickWindow> m_window;
     QObject *m_accessible = nullptr;
 };

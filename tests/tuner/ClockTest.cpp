@@ -91,7 +91,7 @@ TEST_F(TunerClock, ConnectingRunsTheClockAndPlayingStopsIt)
     elapsed.start();
     const int frames = framesWithin(harness.window(), 1000);
     EXPECT_GE(frames, 10);
-    EXPECT_LE(frames, elapsed.elapsed() / tunerMotion::tickMilliseconds + 2);
+    EXPECT_LE(frames, elapsed.elapsed() * 30 / 1000 + 2);
     harness.tuner().setPlaybackState(RadioPlaybackState::playing());
     EXPECT_FALSE(harness.tuner().clockRunning());
     harness.settle();

@@ -182,6 +182,16 @@ TEST(FrameValues, DialTicksAndLabels)
     EXPECT_EQ(tickLabel(40), QStringLiteral("108"));
 }
 
+TEST(FrameValues, ClockTicksThirtyTimesASecond)
+{
+    int total = 0;
+    for (int n = 0; n < 30; ++n) {
+        EXPECT_GE(tickMilliseconds(n), 33);
+        total += tickMilliseconds(n);
+    }
+    EXPECT_EQ(total, 1000);
+}
+
 TEST(FrameValues, GlideAndSpringCurves)
 {
     EXPECT_NEAR(glideEasing(0.5), 0.5, 1e-4);
