@@ -118,8 +118,8 @@ QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<Q
     return gradient;
 }
 
-QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius,
-    std::initializer_list<QColor> colours)
+QRadialGradient radialGradient(
+    QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours)
 {
     // Qt's extended radial gradient runs from the focal circle to the centre circle; with both on one centre it
     // is the gradient whose stops are spread between the two radii.
@@ -172,8 +172,8 @@ double textAdvance(const QString &text, const TextStyle &style)
     return QFontMetricsF(faceFont(style)).horizontalAdvance(text) / textScale;
 }
 
-void drawText(QPainter &painter, const QString &text, const TextStyle &style, QPointF at, TextAnchor anchor,
-    const QColor &colour)
+void drawText(
+    QPainter &painter, const QString &text, const TextStyle &style, QPointF at, TextAnchor anchor, const QColor &colour)
 {
     const QFont font = faceFont(style);
     const QFontMetricsF metrics(font);

@@ -56,8 +56,8 @@ QPen roundPen(const QBrush &brush, double width);
 // A linear gradient with evenly spaced stops (two: 0 and 1; three: 0, 0.5 and 1).
 QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<QColor> colours);
 // A radial gradient about `centre` whose first stop lies on the circle of `startRadius` and last on `endRadius`.
-QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius,
-    std::initializer_list<QColor> colours);
+QRadialGradient radialGradient(
+    QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours);
 
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush);
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QPen &pen);

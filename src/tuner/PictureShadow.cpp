@@ -19,7 +19,8 @@ std::array<int, 3> boxWidths(double sigma)
         --lower;
     lower = std::max(lower, 1);
     const int upper = lower + 2;
-    const double split = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+    const double split
+        = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
     const int narrow = int(std::lround(split));
     std::array<int, 3> widths {};
     for (int i = 0; i < passes; ++i)

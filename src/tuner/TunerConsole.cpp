@@ -122,7 +122,8 @@ void paintTexts(QPainter &painter, const ConsoleContent &content, const ConsoleS
 
 void paintKnobBase(QPainter &painter, const ConsoleStyle &style, bool record)
 {
-    fillEllipse(painter, {536, 196, 80, 80}, radialGradient({576, 236}, 22, 42, {rgbF(0, 0, 0, 0.55), Qt::transparent}));
+    fillEllipse(
+        painter, {536, 196, 80, 80}, radialGradient({576, 236}, 22, 42, {rgbF(0, 0, 0, 0.55), Qt::transparent}));
     if (!record) {
         fillEllipse(painter, {541, 197, 70, 70},
             linearGradient({541, 197}, {611, 267}, {style.knobTop, style.knobMid, style.knobBottom}));

@@ -30,7 +30,7 @@ public:
 
     // Where a layer draws and what it depends on. A slot without boxes is not used by the face. The needle's
     // boxes are relative to the needle's x, since its item moves with it.
-    struct LayerSpec
+    struct LayerPlan
     {
         QList<QRectF> boxes;
         FrameInputs inputs;
@@ -38,7 +38,7 @@ public:
 
     // The case's rounded rectangle, which the view's shadow follows.
     virtual Shape caseShape() const = 0;
-    virtual LayerSpec layer(TunerLayer slot) const = 0;
+    virtual LayerPlan layer(TunerLayer slot) const = 0;
     // The needle's x for a frequency (the face clamps it).
     virtual double needleX(double freq) const = 0;
 

@@ -36,16 +36,16 @@ TunerLayerItem::TunerLayerItem(TunerLayer slot, int box, QQuickItem *parent)
     setOpaquePainting(false);
 }
 
-void TunerLayerItem::show(const std::shared_ptr<const TunerFace> &face, const TunerFrame &frame,
-    const Placement &placement)
+void TunerLayerItem::show(
+    const std::shared_ptr<const TunerFace> &face, const TunerFrame &frame, const Placement &placement)
 {
-    const TunerFace::LayerSpec spec = face->layer(m_slot);
-    if (m_box >= spec.boxes.size()) {
+    const TunerFace::LayerPlan plan = face->layer(m_slot);
+    if (m_box >= plan.boxes.size()) {
         setVisible(false);
         return;
     }
     const double anchor = m_slot == TunerLayer::needle ? face->needleX(frame.freq) : 0;
-    const QRectF box = spec.boxes.at(m_box).translated(anchor, 0);
+    const QRectF box = plan.boxes.at(m_box).translated(anchor, 0);
     const double s = placement.scale;
     const double ratio = placement.devicePixelRatio;
     // Whole points in size (the painted node rounds its size to points) on whole device pixels in place.
@@ -58,7 +58,7 @@ void TunerLayerItem::show(const std::shared_ptr<const TunerFace> &face, const Tu
     QTransform picturePlace = designToItem;
     picturePlace.translate(anchor, 0);
 
-    const LayerKey key = layerKey(frame, spec.inputs);
+    const LayerKey key = layerKey(frame, plan.inputs);
     const bool changed = face != m_face || !(key == m_key) || !samePlace(picturePlace, m_picturePlace)
         || ratio != m_devicePixelRatio || QSizeF(width, height) != size();
     setPosition({x, y});
@@ -67,7 +67,7 @@ void TunerLayerItem::show(const std::shared_ptr<const TunerFace> &face, const Tu
     m_face = face;
     m_frame = frame;
     m_designToItem = designToItem;
-    m_keepStill = spec.inputs != FrameInputs();
+    m_keepStill = plan.inputs != FrameInputs();
     if (changed) {
         m_key = key;
         m_picturePlace = picturePlace;

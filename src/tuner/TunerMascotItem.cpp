@@ -51,8 +51,8 @@ void TunerMascotItem::setPicture(const QString &name, double height, double shad
     m_image = MascotAssets::scaled(name, deviceSize);
     const double sigma = shadowSigma * devicePixelRatio;
     m_pad = std::ceil((pictureShadow::reach(sigma) + shadowDrop * devicePixelRatio) / devicePixelRatio);
-    m_shadow = pictureShadow::make(m_image, sigma, int(std::lround(m_pad * devicePixelRatio)),
-        QColor::fromRgbF(0, 0, 0, float(shadowOpacity)));
+    m_shadow = pictureShadow::make(
+        m_image, sigma, int(std::lround(m_pad * devicePixelRatio)), QColor::fromRgbF(0, 0, 0, float(shadowOpacity)));
     setSize(QSizeF(width + 2 * m_pad, height + 2 * m_pad));
     update();
 }

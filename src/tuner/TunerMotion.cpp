@@ -83,8 +83,8 @@ std::optional<ThemeMascots> mascots(BrassaTheme theme, bool moving, double t)
     case BrassaTheme::neon:
         break;
     case BrassaTheme::kawaii:
-        return ThemeMascots {{QStringLiteral("kawaii-top"), 82, {54, -71}, 0},
-            {QStringLiteral("kawaii-side"), 96, {12, -18}, 0}, 0.45};
+        return ThemeMascots {
+            {QStringLiteral("kawaii-top"), 82, {54, -71}, 0}, {QStringLiteral("kawaii-side"), 96, {12, -18}, 0}, 0.45};
     case BrassaTheme::lofi: {
         const double b = wave(3.4) * 2.5;
         return ThemeMascots {{QStringLiteral("lofi-top"), 84, {54, b - 72}, 0},

@@ -323,8 +323,8 @@ void TunerView::watchWindow(QQuickWindow *window)
 
 bool TunerView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::Expose || event->type() == QEvent::Hide
-            || event->type() == QEvent::Show)) {
+    if (watched == m_window
+        && (event->type() == QEvent::Expose || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
         // The window's exposure is updated once the event has been handled.
         QMetaObject::invokeMethod(this, &TunerView::inputsChanged, Qt::QueuedConnection);
     }

@@ -44,8 +44,8 @@ class TunerView : public QQuickItem
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     // The frequency the needle rests on. Setting it places the needle there at once (the initial value); later
     // dial changes glide to it.
-    Q_PROPERTY(double animatedFrequency READ animatedFrequency WRITE setAnimatedFrequency NOTIFY
-            animatedFrequencyChanged)
+    Q_PROPERTY(
+        double animatedFrequency READ animatedFrequency WRITE setAnimatedFrequency NOTIFY animatedFrequencyChanged)
     Q_PROPERTY(double dialFrequency READ dialFrequency NOTIFY dialFrequencyChanged)
     // What the needle shows in the last frame: the glide or the roulette sweep.
     Q_PROPERTY(double needleFrequency READ needleFrequency NOTIFY frameShown)

@@ -37,8 +37,8 @@ void paintCase(QPainter &painter)
 {
     const QSize deviceSize(painter.device()->width(), painter.device()->height());
     const QPainterPath shape = casePath();
-    painter.fillPath(shape,
-        linearGradient({0, 0}, {80, 320}, {rgb255(109, 65, 35), rgb255(74, 43, 22), rgb255(49, 27, 13)}));
+    painter.fillPath(
+        shape, linearGradient({0, 0}, {80, 320}, {rgb255(109, 65, 35), rgb255(74, 43, 22), rgb255(49, 27, 13)}));
 
     // The grain goes into a layer of its own, trimmed to the case with an antialiased edge.
     QImage grain(deviceSize, QImage::Format_ARGB32_Premultiplied);
@@ -64,7 +64,8 @@ void paintCase(QPainter &painter)
     painter.drawImage(QPointF(0, 0), grain);
     painter.restore();
 
-    painter.strokePath(shape, plainPen(linearGradient({0, 0}, {0, 320}, {rgb255(216, 176, 116, 0.55), rgbF(0, 0, 0, 0.65)}), 1.4));
+    painter.strokePath(
+        shape, plainPen(linearGradient({0, 0}, {0, 320}, {rgb255(216, 176, 116, 0.55), rgbF(0, 0, 0, 0.65)}), 1.4));
 }
 
 double glassBrightness(const RadioPlaybackState &state)
@@ -76,7 +77,8 @@ double glassBrightness(const RadioPlaybackState &state)
 
 void paintPlate(QPainter &painter)
 {
-    fillRoundedRect(painter, {20, 18, 620, 284}, 12, linearGradient({0, 18}, {0, 302}, {rgb255(30, 24, 20), rgb255(21, 17, 14)}));
+    fillRoundedRect(
+        painter, {20, 18, 620, 284}, 12, linearGradient({0, 18}, {0, 302}, {rgb255(30, 24, 20), rgb255(21, 17, 14)}));
     strokeRoundedRect(painter, {20, 18, 620, 284}, 12,
         plainPen(linearGradient({20, 18}, {640, 302}, {rgb255(201, 162, 99, 0.5), rgb255(90, 67, 38, 0.6)}), 1.2));
 }
@@ -85,7 +87,8 @@ void paintWindow(QPainter &painter)
 {
     fillRoundedRect(painter, {38, 49, 584, 118}, 10, rgb255(43, 30, 18));
     strokeRoundedRect(painter, {38, 49, 584, 118}, 10,
-        plainPen(linearGradient({38, 49}, {622, 167}, {rgb255(229, 198, 137), rgb255(124, 94, 48), rgb255(212, 177, 110)}),
+        plainPen(
+            linearGradient({38, 49}, {622, 167}, {rgb255(229, 198, 137), rgb255(124, 94, 48), rgb255(212, 177, 110)}),
             2));
 }
 
@@ -94,7 +97,8 @@ void paintGlass(QPainter &painter, const RadioPlaybackState &state)
     const double b = glassBrightness(state);
     fillRoundedRect(painter, {42, 53, 576, 110}, 7,
         radialGradient({330, 108}, 15, 310,
-            {rgbF(0.99 * b, 0.94 * b, 0.80 * b), rgbF(0.92 * b, 0.81 * b, 0.59 * b), rgbF(0.78 * b, 0.63 * b, 0.40 * b)}));
+            {rgbF(0.99 * b, 0.94 * b, 0.80 * b), rgbF(0.92 * b, 0.81 * b, 0.59 * b),
+                rgbF(0.78 * b, 0.63 * b, 0.40 * b)}));
 }
 
 void paintLamp(QPainter &painter, const TunerFrame &frame)
@@ -113,7 +117,8 @@ void paintStereo(QPainter &painter, const RadioPlaybackState &state)
 {
     const bool playing = state.kind == RadioPlaybackState::Kind::playing;
     if (playing)
-        fillEllipse(painter, {537, 59, 20, 20}, radialGradient({547, 69}, 1, 10, {withOpacity(stereoGreen, 0.55), Qt::transparent}));
+        fillEllipse(painter, {537, 59, 20, 20},
+            radialGradient({547, 69}, 1, 10, {withOpacity(stereoGreen, 0.55), Qt::transparent}));
     fillEllipse(painter, {544.2, 66.2, 5.6, 5.6}, playing ? stereoGreen : dotOff);
     drawText(painter, QStringLiteral("STEREO"), {FaceFamily::mono, 7.5, QFont::DemiBold, 1.1}, {557, 69},
         TextAnchor::leading, rgb255(59, 40, 22));
@@ -171,7 +176,7 @@ TunerFace::Shape WalnutFace::caseShape() const
     return {caseRect, caseRadius};
 }
 
-TunerFace::LayerSpec WalnutFace::layer(TunerLayer slot) const
+TunerFace::LayerPlan WalnutFace::layer(TunerLayer slot) const
 {
     switch (slot) {
     case TunerLayer::body:
@@ -228,8 +233,9 @@ void WalnutFace::paint(const FaceSteps &steps, QPainter &painter, const TunerFra
         drawText(painter, QStringLiteral("SIGNAL"), meterCaption, {58, 146}, TextAnchor::leading, inkBrown);
     });
     steps(TunerLayer::lamps, [&] { paintMeter(painter, frame); });
-    steps(TunerLayer::readout,
-        [&] { drawText(painter, readoutText(f), readout, {602, 146}, TextAnchor::trailing, darkBrown); });
+    steps(TunerLayer::readout, [&] {
+        drawText(painter, readoutText(f), readout, {602, 146}, TextAnchor::trailing, darkBrown);
+    });
     steps(TunerLayer::needle, [&] { paintNeedle(painter, needleX(f)); });
     steps(TunerLayer::overlay, [&] { paintGlare(painter); });
     lowerConsole::paint(steps, painter, frame.console, consoleStyle, f, std::nullopt);

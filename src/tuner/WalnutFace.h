@@ -2,13 +2,12 @@
 
 #include "tuner/TunerFace.h"
 
-
 // The walnut theme's face: a grained wooden cabinet with a backlit brass-lettered dial glass.
 class WalnutFace : public TunerFace
 {
 public:
     Shape caseShape() const override;
-    LayerSpec layer(TunerLayer slot) const override;
+    LayerPlan layer(TunerLayer slot) const override;
     double needleX(double freq) const override;
 
 protected:

@@ -136,8 +136,8 @@ TEST(FrameValues, MeterCountsRoundHalvesAwayFromZero)
     EXPECT_EQ(litBars(connecting, 5, 3, 1.0), 4);
     EXPECT_EQ(litBars(RadioPlaybackState::reconnecting(2), 5, 3, 0.7), 3);
     EXPECT_EQ(litBars(RadioPlaybackState::playing(), 5, 3, 1.0), 5);
-    for (const RadioPlaybackState &state : {RadioPlaybackState::idle(), RadioPlaybackState::paused(),
-             RadioPlaybackState::failed(QStringLiteral("x"))})
+    for (const RadioPlaybackState &state :
+        {RadioPlaybackState::idle(), RadioPlaybackState::paused(), RadioPlaybackState::failed(QStringLiteral("x"))})
         EXPECT_EQ(litBars(state, 5, 3, 1.0), 0);
     // 2.5 rounds up to 3 on both.
     EXPECT_EQ(litBars(connecting, 6, 4, 0.625), 4);

@@ -92,10 +92,10 @@ TEST_F(TunerLayout, QmlBindsStoreShapedValues)
     store.current.name = QStringLiteral("abc");
     HarnessOptions options;
     options.contextObjects = {{QStringLiteral("store"), &store}};
-    options.tunerProperties = QStringLiteral(
-        "state: store.state; hasStation: store.hasCurrent; station: store.current\n"
-        "hasLiveSongTitle: store.hasLiveSongTitle; liveSongTitle: store.liveSongTitle\n"
-        "rouletteScanning: store.rouletteScanning; animatedFrequency: store.current.dialFrequency");
+    options.tunerProperties
+        = QStringLiteral("state: store.state; hasStation: store.hasCurrent; station: store.current\n"
+                         "hasLiveSongTitle: store.hasLiveSongTitle; liveSongTitle: store.liveSongTitle\n"
+                         "rouletteScanning: store.rouletteScanning; animatedFrequency: store.current.dialFrequency");
     TunerHarness harness(options);
     ASSERT_TRUE(harness.show());
     TunerView &tuner = harness.tuner();

@@ -162,7 +162,8 @@ QPoint TunerHarness::devicePoint(QPointF design) const
     const QRectF canvas = m_tuner->canvasRect();
     const double s = canvas.width() / 660;
     const double ratio = m_window->effectiveDevicePixelRatio();
-    return {int(std::floor((canvas.x() + design.x() * s) * ratio)), int(std::floor((canvas.y() + design.y() * s) * ratio))};
+    return {
+        int(std::floor((canvas.x() + design.x() * s) * ratio)), int(std::floor((canvas.y() + design.y() * s) * ratio))};
 }
 
 QColor TunerHarness::pixel(const QImage &image, QPointF design) const

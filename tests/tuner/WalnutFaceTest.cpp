@@ -118,8 +118,8 @@ TEST_F(WalnutFace, LandmarksFollowThePlaybackState)
             rgb255(184, 115, 36), 0.3375, 2, true},
         {"playing", RadioPlaybackState::playing(), pulseHigh, 1, 1, rgb255(200, 50, 38), 0.95, 5, true},
         {"paused", RadioPlaybackState::paused(), pulseHigh, 1, 0.62, rgb255(140, 120, 91), 0.35, 0, false},
-        {"failed", RadioPlaybackState::failed(QStringLiteral("Tidsavbrudd")), pulseHigh, 1, 0.62,
-            rgb255(140, 120, 91), 0.35, 0, false},
+        {"failed", RadioPlaybackState::failed(QStringLiteral("Tidsavbrudd")), pulseHigh, 1, 0.62, rgb255(140, 120, 91),
+            0.35, 0, false},
     };
     for (const Sized &size : sizes) {
         SCOPED_TRACE(size.name);
@@ -147,8 +147,8 @@ TEST_F(WalnutFace, LandmarksFollowThePlaybackState)
             EXPECT_LE(colourDistance(harness.pixel(image, {478, 64}), lampExpected), 4);
 
             const bool playing = row.state.kind == RadioPlaybackState::Kind::playing;
-            EXPECT_LE(colourDistance(harness.pixel(image, {547, 69}),
-                          playing ? rgbF(0.26, 0.90, 0.48) : rgb255(74, 69, 63)),
+            EXPECT_LE(
+                colourDistance(harness.pixel(image, {547, 69}), playing ? rgbF(0.26, 0.90, 0.48) : rgb255(74, 69, 63)),
                 6);
 
             for (int j = 0; j < 5; ++j) {
