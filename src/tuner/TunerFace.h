@@ -16,7 +16,10 @@ class QPainter;
 // not overlap a step of another slot drawn between them (the test of layers against `paintAll` holds this). Steps
 // that read nothing of the frame are marked still, and a repaint copies them (see FaceSteps).
 //
-// A new face: subclass, fill in the four functions, and return it from makeTunerFace for its theme.
+// A new face: subclass, fill in the four functions, and return it from makeTunerFace for its theme. Its `paint`
+// runs its steps through `steps(slot, ...)` (or `steps.still(slot, ...)`) in the design's order and ends with
+// lowerConsole::paint. Content that moves with the clock goes into the moving slot with the inputs `moving` and
+// `time` (a face reads `now` only while `moving`); the scale then gets the dial slot of its own.
 class TunerFace
 {
 public:

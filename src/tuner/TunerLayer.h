@@ -13,7 +13,7 @@
 //   dial     scale, ticks and meter caption (faces without moving content paint it into the body)
 //   lamps    status lamp, STEREO and the meter bars
 //   readout  the frequency text
-//   needle   the needle and its hub; the item moves, the picture stays
+//   needle   the needle and its hub; the item moves, and repaints only for its place within a device pixel
 //   overlay  glare over the glass
 //   knob     the knob's notch (or what turns on a record)
 enum class TunerLayer { body, moving, dial, lamps, readout, needle, overlay, knob };
