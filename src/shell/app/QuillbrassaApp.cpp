@@ -17,6 +17,7 @@ Q_IMPORT_QML_PLUGIN(Quillbrassa_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_StorePlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_BrowsersPlugin)
+Q_IMPORT_QML_PLUGIN(Quillbrassa_TunerPlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_ShellPlugin)
 
 QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *parent)

@@ -1,0 +1,194 @@
+#include "tuner/FaceAnatomy.h"
+
+#include "shell/theme/BrassaFonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace faceAnatomy {
+
+namespace {
+
+// Fonts are set this many times larger than drawn (Qt rounds pixel sizes to whole pixels).
+constexpr double textScale = 16;
+
+void setEvenStops(QGradient &gradient, std::initializer_list<QColor> colours)
+{
+    const qsizetype count = qsizetype(colours.size());
+    qsizetype i = 0;
+    for (const QColor &colour : colours) {
+        gradient.setColorAt(count > 1 ? double(i) / double(count - 1) : 0.0, colour);
+        ++i;
+    }
+}
+
+QString familyName(FaceFamily family)
+{
+    switch (family) {
+    case FaceFamily::mono:
+        return BrassaFonts::mono();
+    case FaceFamily::rounded:
+        return BrassaFonts::rounded();
+    case FaceFamily::text:
+        break;
+    }
+    return BrassaFonts::text();
+}
+
+} // namespace
+
+double clampedFrequency(double freq)
+{
+    return std::clamp(freq, lowestFrequency, highestFrequency);
+}
+
+double dialX(double x0, double width, double freq)
+{
+    return x0 + (clampedFrequency(freq) - lowestFrequency) / (highestFrequency - lowestFrequency) * width;
+}
+
+TickKind tickKind(int i)
+{
+    if (i % 4 == 0)
+        return TickKind::major;
+    return i % 2 == 1 ? TickKind::minor : TickKind::mid;
+}
+
+QString tickLabel(int i)
+{
+    return QString::number(88 + i / 2);
+}
+
+int litBars(const RadioPlaybackState &state, int bars, int k, double pulse)
+{
+    if (state.kind == RadioPlaybackState::Kind::playing)
+        return bars;
+    if (state.isConnecting())
+        return int(std::lround(pulse * k)) + 1;
+    return 0;
+}
+
+QString readoutText(double freq)
+{
+    return QString::number(clampedFrequency(freq), 'f', 1) + QStringLiteral(" MHz");
+}
+
+double knobAngle(double freq)
+{
+    return (clampedFrequency(freq) - lowestFrequency) * 14;
+}
+
+QColor rgb255(int r, int g, int b, double opacity)
+{
+    return QColor::fromRgbF(float(r / 255.0), float(g / 255.0), float(b / 255.0), float(opacity));
+}
+
+QColor rgbF(double r, double g, double b, double opacity)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(opacity));
+}
+
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+QPen plainPen(const QBrush &brush, double width)
+{
+    QPen pen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+QPen roundPen(const QBrush &brush, double width)
+{
+    QPen pen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<QColor> colours)
+{
+    QLinearGradient gradient(from, to);
+    setEvenStops(gradient, colours);
+    return gradient;
+}
+
+QRadialGradient radialGradient(
+    QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours)
+{
+    // Qt's extended radial gradient runs from the focal circle to the centre circle; with both on one centre it
+    // is the gradient whose stops are spread between the two radii.
+    QRadialGradient gradient(centre, endRadius, centre, startRadius);
+    setEvenStops(gradient, colours);
+    return gradient;
+}
+
+void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, brush);
+}
+
+void strokeRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QPen &pen)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.strokePath(path, pen);
+}
+
+void fillEllipse(QPainter &painter, const QRectF &rect, const QBrush &brush)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawEllipse(rect);
+}
+
+QRectF circle(QPointF centre, double diameter)
+{
+    return {centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter};
+}
+
+QFont faceFont(const TextStyle &style)
+{
+    QFont font(familyName(style.family));
+    font.setPixelSize(int(std::lround(textScale * style.size)));
+    font.setWeight(style.weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking * textScale);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Layers are drawn on clear textures, where only grey antialiasing exists; the whole face drawn at once
+    // must look the same.
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}
+
+double textAdvance(const QString &text, const TextStyle &style)
+{
+    return QFontMetricsF(faceFont(style)).horizontalAdvance(text) / textScale;
+}
+
+void drawText(
+    QPainter &painter, const QString &text, const TextStyle &style, QPointF at, TextAnchor anchor, const QColor &colour)
+{
+    const QFont font = faceFont(style);
+    const QFontMetricsF metrics(font);
+    double x = at.x() * textScale;
+    if (anchor != TextAnchor::leading) {
+        const double advance = metrics.horizontalAdvance(text);
+        x -= anchor == TextAnchor::centre ? advance / 2 : advance;
+    }
+    const double baseline = at.y() * textScale + (metrics.ascent() - metrics.descent()) / 2;
+    painter.save();
+    painter.scale(1 / textScale, 1 / textScale);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QPointF(x, baseline), text);
+    painter.restore();
+}
+
+} // namespace faceAnatomy

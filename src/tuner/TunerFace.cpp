@@ -1,0 +1,49 @@
+#include "tuner/TunerFace.h"
+
+#include "tuner/WalnutFace.h"
+
+namespace {
+
+void prepare(QPainter &painter)
+{
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+}
+
+} // namespace
+
+void TunerFace::paintLayer(TunerLayer slot, QPainter &painter, const TunerFrame &frame, StillCache *cache) const
+{
+    painter.save();
+    prepare(painter);
+    if (cache) {
+        const FaceSteps steps(painter, slot, *cache, this,
+            [this, &frame](const FaceSteps &still, QPainter &onto) { paint(still, onto, frame); });
+        paint(steps, painter, frame);
+    } else {
+        paint(FaceSteps(painter, slot), painter, frame);
+    }
+    painter.restore();
+}
+
+void TunerFace::paintAll(QPainter &painter, const TunerFrame &frame) const
+{
+    painter.save();
+    prepare(painter);
+    paint(FaceSteps(painter, std::nullopt), painter, frame);
+    painter.restore();
+}
+
+std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
+{
+    switch (theme) {
+    case BrassaTheme::walnut:
+    // The other themes show the walnut face until their own are drawn.
+    case BrassaTheme::neon:
+    case BrassaTheme::kawaii:
+    case BrassaTheme::lofi:
+    case BrassaTheme::punk:
+    case BrassaTheme::reggae:
+        break;
+    }
+    return std::make_shared<WalnutFace>();
+}
