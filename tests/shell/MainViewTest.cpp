@@ -5,8 +5,10 @@
 
 #include "shell/theme/BrassaTheme.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace viewtest;
@@ -280,6 +282,185 @@ TEST(MainViewAlert, PixelsShowTheAlertOverTheAboutSheetAndItClosesPopovers)
     ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("sleepChoice_30"))); }));
     world.store().setProblem(QStringLiteral("Ugyldig podcast-lydlenke."));
     EXPECT_FALSE(view->property("showingSleepPopover").toBool());
+}
+
+// A text field placed in the main window, holding the keyboard focus.
+std::unique_ptr<QQuickItem> focusedTextField(ViewWorld &world)
+{
+    QQmlComponent component(&world.app().engine());
+    component.setData("import QtQuick.Controls.Basic\nTextField { width: 200 }", QUrl());
+    std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
+    if (!field)
+        return field;
+    field->setParentItem(world.window()->contentItem());
+    field->forceActiveFocus();
+    waitFor([&] { return field->hasActiveFocus(); });
+    return field;
+}
+
+QObject *menuAction(ViewWorld &world, const char *name)
+{
+    QObject *bar = world.window()->property("menuBar").value<QObject *>();
+    return bar ? bar->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
+}
+
+TEST(MainViewShortcuts, CtrlFAsksForTheSearchFocusEveryTimeFromAnyTabAndWithAPopoverOpen)
+{
+    ViewWorld world;
+    ASSERT_TRUE(activate(world.window()));
+    QQuickItem *view = world.mainView();
+    QSignalSpy requests(view, SIGNAL(searchFocusRequested()));
+    view->setProperty("activeTab", QStringLiteral("history"));
+
+    keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->property("activeTab").toString(), QStringLiteral("explore"));
+    EXPECT_TRUE(view->property("searchFocused").toBool());
+    EXPECT_EQ(requests.count(), 1);
+    keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(requests.count(), 2);
+
+    view->setProperty("activeTab", QStringLiteral("saved"));
+    view->setProperty("showingSleepPopover", true);
+    ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("sleepChoice_30"))); }));
+    keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->property("activeTab").toString(), QStringLiteral("explore"));
+    EXPECT_EQ(requests.count(), 3);
+}
+
+TEST(MainViewShortcuts, CtrlNOpensTheAddSheetAlsoFromAFocusedTextField)
+{
+    ViewWorld world;
+    ASSERT_TRUE(activate(world.window()));
+    std::unique_ptr<QQuickItem> field = focusedTextField(world);
+    ASSERT_TRUE(field && field->hasActiveFocus());
+    keyClick(world.window(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(world.mainView()->property("showingAddSheet").toBool());
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+}
+
+TEST(MainViewShortcuts, NeitherActsUnderASheetOrTheAlert)
+{
+    for (const char *cover : {"about", "alert"}) {
+        SCOPED_TRACE(cover);
+        ViewWorld world;
+        ASSERT_TRUE(activate(world.window()));
+        QQuickItem *view = world.mainView();
+        QSignalSpy requests(view, SIGNAL(searchFocusRequested()));
+        if (QByteArray(cover) == "about")
+            view->setProperty("showingAboutSheet", true);
+        else
+            world.store().setProblem(QStringLiteral("Ugyldig radiostrøm-adresse."));
+        ASSERT_TRUE(waitFor([&] {
+            return isShown(world.item(
+                QByteArray(cover) == "about" ? QStringLiteral("aboutTipButton") : QStringLiteral("problemOkButton")));
+        }));
+        keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
+        keyClick(world.window(), Qt::Key_N, Qt::ControlModifier);
+        EXPECT_EQ(view->property("activeTab").toString(), QStringLiteral("saved"));
+        EXPECT_EQ(requests.count(), 0);
+        EXPECT_FALSE(view->property("showingAddSheet").toBool());
+    }
+}
+
+TEST(MainViewShortcuts, SpaceTogglesPlaybackWithAPopoverOpen)
+{
+    ViewWorld world;
+    ASSERT_TRUE(activate(world.window()));
+    QSignalSpy playPause(menuAction(world, "playPauseAction"), SIGNAL(triggered(QObject *)));
+    world.mainView()->setProperty("showingAlarmPopover", true);
+    ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("alarmSwitch"))); }));
+    keyClick(world.window(), Qt::Key_Space);
+    EXPECT_EQ(playPause.count(), 1);
+    EXPECT_TRUE(world.store().state().isActive());
+    EXPECT_TRUE(world.mainView()->property("showingAlarmPopover").toBool());
+}
+
+// A pop-up as the Part builds it: it dismisses itself after `delay` or on a click, fades for 0.18 s and then
+// calls dismiss; neither timer is ever cancelled, so on its own it would call dismiss twice.
+QQmlComponent *standInPopup(ViewWorld &world, const char *colour, int delay)
+{
+    auto *component = new QQmlComponent(&world.app().engine(), world.mainView());
+    component->setData(QStringLiteral("import QtQuick\n"
+                                      "Rectangle {\n"
+                                      "    id: popup\n"
+                                      "    signal dismiss()\n"
+                                      "    color: \"%1\"\n"
+                                      "    function dismissNow() { fade.restart() }\n"
+                                      "    Timer { interval: %2; running: true; onTriggered: popup.dismissNow() }\n"
+                                      "    Timer { id: fade; interval: 180; onTriggered: popup.dismiss() }\n"
+                                      "    MouseArea { anchors.fill: parent; onClicked: popup.dismissNow() }\n"
+                                      "}\n")
+                           .arg(QString::fromLatin1(colour))
+                           .arg(delay)
+                           .toUtf8(),
+        QUrl());
+    EXPECT_TRUE(component->isReady()) << component->errorString().toStdString();
+    return component;
+}
+
+void runUntil(const QElapsedTimer &clock, qint64 ms)
+{
+    while (clock.elapsed() < ms)
+        spin(5);
+}
+
+TEST(MainViewPopups, NewerPopupOutlivesTheOldTimer)
+{
+    ViewWorld world;
+    QQuickItem *view = world.mainView();
+    view->setProperty("oiPopup", QVariant::fromValue(standInPopup(world, "#ff0000", 1550)));
+    QQuickItem *loader = world.item(QStringLiteral("oiPopupLoader"));
+    QSignalSpy changes(view, SIGNAL(showingOiPopupChanged()));
+
+    QElapsedTimer clock;
+    clock.start();
+    view->setProperty("showingOiPopup", true);
+    ASSERT_TRUE(waitFor([&] { return loader->property("item").value<QQuickItem *>() != nullptr; }));
+    runUntil(clock, 300);
+    click(view, QPointF(view->width() / 2, view->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return !view->property("showingOiPopup").toBool(); }, 1000));
+    EXPECT_LT(clock.elapsed(), 900);
+    runUntil(clock, 1000);
+    view->setProperty("showingOiPopup", true);
+    // The first pop-up's own timer would have run out at 1.55 s and dismissed at 1.73 s.
+    runUntil(clock, 2300);
+    EXPECT_TRUE(view->property("showingOiPopup").toBool());
+    EXPECT_NE(loader->property("item").value<QQuickItem *>(), nullptr);
+    // The second one goes after its own 1.55 + 0.18 s.
+    ASSERT_TRUE(waitFor([&] { return !view->property("showingOiPopup").toBool(); }, 2000));
+    EXPECT_GT(clock.elapsed(), 2600);
+    runUntil(clock, clock.elapsed() + 600);
+    EXPECT_EQ(changes.count(), 4);
+    EXPECT_FALSE(view->property("showingOiPopup").toBool());
+}
+
+TEST(MainViewPopups, PixelsShowDubAboveOiAboveTheBannerAndBelowTheAlert)
+{
+    ViewWorld world;
+    world.resize({920, 820});
+    QQuickItem *view = world.mainView();
+    view->setProperty("oiPopup", QVariant::fromValue(standInPopup(world, "#ff0000", 60000)));
+    view->setProperty("dubPopup", QVariant::fromValue(standInPopup(world, "#0000ff", 60000)));
+    world.store().setRouletteBanner(QStringLiteral("🎲 Tilfeldig stopp: Loopback A"));
+    QQuickItem *banner = world.item(QStringLiteral("rouletteBanner"));
+    ASSERT_TRUE(waitFor([&] { return isShown(banner); }));
+    const QPointF onBanner(20, banner->height() / 2);
+
+    view->setProperty("showingOiPopup", true);
+    ASSERT_TRUE(
+        waitFor([&] { return world.item(QStringLiteral("oiPopupLoader"))->property("item").value<QObject *>(); }));
+    EXPECT_EQ(pixel(grab(world.window()), banner, onBanner), QColor(255, 0, 0));
+    view->setProperty("showingDubPopup", true);
+    ASSERT_TRUE(
+        waitFor([&] { return world.item(QStringLiteral("dubPopupLoader"))->property("item").value<QObject *>(); }));
+    EXPECT_EQ(pixel(grab(world.window()), banner, onBanner), QColor(0, 0, 255));
+
+    world.store().setProblem(QStringLiteral("Ugyldig radiostrøm-adresse."));
+    QQuickItem *ok = nullptr;
+    ASSERT_TRUE(waitFor([&] { return isShown(ok = world.item(QStringLiteral("problemOkButton"))); }));
+    const QImage shot = grab(world.window());
+    EXPECT_TRUE(near(pixel(shot, ok, {4, ok->height() / 2}), brassaTheme::palette(BrassaTheme::walnut).accent, 3));
+    EXPECT_EQ(pixel(shot, banner, onBanner), QColor(0, 0, 255));
 }
 
 } // namespace

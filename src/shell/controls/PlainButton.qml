@@ -99,6 +99,7 @@ T.AbstractButton {
     Instantiator {
         active: control.hovered && !control.pressed && control.helpText.length > 0
         delegate: HelpTip {
+            objectName: "helpTip"
             parent: control
             text: control.helpText
             visible: true

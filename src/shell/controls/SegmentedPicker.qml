@@ -44,6 +44,7 @@ Row {
                 delegate: PlainButton {
                     required property var modelData
                     readonly property bool selected: modelData.value === picker.value
+                    objectName: "segment_" + modelData.value
 
                     text: modelData.text
                     textSize: 12

@@ -28,4 +28,5 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE static QString glyph(const QString &name);
+    Q_INVOKABLE static QStringList names() { return symbolTable::names(); }
 };

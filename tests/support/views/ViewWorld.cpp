@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSet>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,8 @@ ViewWorld::ViewWorld(RadioStore::Environment environment, WorldOptions options)
     if (!environment.clock.powerAssertion)
         environment.clock.powerAssertion = testsupport::FakePowerAssertion::factory(m_power);
 
+    if (options.beforeStart)
+        options.beforeStart(m_bus.address());
     ShellOptions shell;
     if (!options.desktopReduceMotion)
         shell.reduceMotion = testsupport::FakeReduceMotion::factory(&m_reduceMotion, options.reducedMotion);
@@ -299,6 +302,8 @@ bool activate(QQuickWindow *window)
 void click(QQuickItem *item, std::optional<QPointF> at, Qt::KeyboardModifiers modifiers)
 {
     ASSERT_NE(item, nullptr);
+    // Layouts place their items when polished: read the point only once they have.
+    QQuickTest::qWaitForPolish(item->window());
     clickAt(item->window(), scenePoint(item, at), modifiers);
 }
 
@@ -313,6 +318,7 @@ void clickAt(QQuickWindow *window, QPointF point, Qt::KeyboardModifiers modifier
 void hover(QQuickItem *item, std::optional<QPointF> at)
 {
     ASSERT_NE(item, nullptr);
+    QQuickTest::qWaitForPolish(item->window());
     QTest::mouseMove(item->window(), scenePoint(item, at).toPoint());
 }
 

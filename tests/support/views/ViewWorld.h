@@ -12,6 +12,9 @@
 //     const QImage shot = viewtest::grab(world.window());
 //     EXPECT_TRUE(viewtest::near(viewtest::pixel(shot, sleep, {2, 2}), expected));
 //
+// Each test runs as its own process under ctest, as the world needs: the process keeps its first session-bus
+// connection, so a second world in one process would not see its own bus.
+//
 // `loadView(qml)` puts one view from a QML snippet in a window of its own (the engine, store and singletons are
 // the app's). A suite using this links quillbrassa_view_test_support and is a WIDGETS suite (the app's tray).
 // Registered with OPENGL in tests/CMakeLists.txt, a suite's drawing tests also run under OpenGL on the test display.
@@ -48,6 +51,8 @@ struct WorldOptions
     bool reducedMotion = false; // the fake's start value
     bool desktopReduceMotion = false; // the real portal and GSettings piece instead of the fake
     QDateTime clockStart = QDateTime(QDate(2024, 5, 6), QTime(12, 0));
+    // Runs once the world's bus and folders exist, before the app starts (to start peers on the bus).
+    std::function<void(const QString &busAddress)> beforeStart;
 };
 
 // Fails the running test on every QML warning (binding errors, type errors, console.warn), while it lives.
