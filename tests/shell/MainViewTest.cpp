@@ -124,22 +124,28 @@ QColor canvasOf(BrassaTheme theme)
 
 TEST(MainViewGlow, GlowDrawsTheAmbientColourAtTheTopCentreAndPlainCanvasPast520)
 {
+    ViewWorld world;
+    world.resize({1600, 1200});
+    const QQuickItem *view = world.mainView();
+    const qreal cx = view->width() / 2;
+    // Walnut first, then kawaii: the glow follows a theme change once the colours have blended.
     for (const BrassaTheme theme : {BrassaTheme::walnut, BrassaTheme::kawaii}) {
         SCOPED_TRACE(rawValue(theme).toStdString());
-        WorldOptions options;
-        options.preferences = {{QStringLiteral("brassaTheme"), rawValue(theme)}};
-        ViewWorld world({}, options);
-        world.resize({1600, 1200});
+        world.app().preferences().setThemeRaw(rawValue(theme));
         const BrassaPalette &palette = brassaTheme::palette(theme);
-        const QQuickItem *view = world.mainView();
-        const QImage shot = grab(world.window());
-        const qreal cx = view->width() / 2;
-        EXPECT_TRUE(near(pixel(shot, view, {cx, 2}), over(palette.ambientGlow, palette.canvasBackground), 3))
-            << renderer().toStdString();
+        const QColor top = over(palette.ambientGlow, palette.canvasBackground);
+        QImage shot;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                shot = grab(world.window());
+                return near(pixel(shot, view, {cx, 2}), top, 3);
+            },
+            2000))
+            << renderer().toStdString() << " " << pixel(shot, view, {cx, 2}).name().toStdString();
         // Half-way out the glow is fainter, but still there.
         const QColor middle = pixel(shot, view, {cx, 260});
         EXPECT_FALSE(near(middle, canvasOf(theme), 1));
-        EXPECT_FALSE(near(middle, over(palette.ambientGlow, palette.canvasBackground), 3));
+        EXPECT_FALSE(near(middle, top, 3));
         for (const QPointF past : {QPointF(cx + 300, 450), QPointF(cx + 530, 4), QPointF(cx - 400, 400)})
             EXPECT_TRUE(near(pixel(shot, view, past), canvasOf(theme), 1)) << past.x() << "," << past.y();
     }

@@ -134,6 +134,45 @@ TEST(SoftShadow, DrawsItsPeakUnderTheOffsetCentreAndRepaintsOnlyForItsLook)
     EXPECT_TRUE(near(pixelAt(shot, {120 + 130 - 3, 164}), QColor(127, 127, 127), 3));
 }
 
+// Wide shapes stretch one worked-out tile; hollow shadows leave out what their opaque caster covers. Both look
+// like the blur worked out for the whole shape wherever the shadow shows.
+TEST(SoftShadow, DrawsStretchedAndHollowShadowsLikeTheWholeBlur)
+{
+    ViewWorld world;
+    QQuickItem *view
+        = world.loadView("import QtQuick\n"
+                         "import Quillbrassa.Controls\n"
+                         "Rectangle {\n"
+                         "    color: \"white\"\n"
+                         "    SoftShadow { objectName: \"filled\"; x: 40; y: 40; width: 500; height: 160\n"
+                         "                 radius: 18; blur: 22; offsetY: 10; color: \"black\" }\n"
+                         "    SoftShadow { objectName: \"hollow\"; x: 40; y: 300; width: 500; height: 160\n"
+                         "                 radius: 18; blur: 22; offsetY: 10; color: \"black\"; hollow: true }\n"
+                         "    Rectangle { x: 40; y: 300; width: 500; height: 160; radius: 18; color: \"#808080\" }\n"
+                         "}\n",
+            QSize(600, 560));
+    ASSERT_NE(view, nullptr);
+    const QImage shot = grab(world.viewWindow());
+    const QImage whole = SoftShadow::coverage(QSizeF(500, 160), 18, false, 22, 1);
+    const int margin = int(SoftShadow::reach(22));
+    int checked = 0;
+    for (int y = -margin; y < 160 + margin; y += 3) {
+        for (int x = -margin; x < 500 + margin; x += 7) {
+            const QPoint inImage(x + margin, y - 10 + margin);
+            if (!whole.rect().contains(inImage))
+                continue;
+            const int expected = 255 - whole.pixelColor(inImage).alpha();
+            EXPECT_NEAR(pixelAt(shot, QPointF(40 + x + 0.5, 40 + y + 0.5)).red(), expected, 3) << x << "," << y;
+            // Outside its caster the hollow shadow is the same.
+            if (x < 0 || x >= 500 || y < 0 || y >= 160) {
+                EXPECT_NEAR(pixelAt(shot, QPointF(40 + x + 0.5, 300 + y + 0.5)).red(), expected, 3) << x << "," << y;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3000);
+}
+
 TEST(RoundedImage, DrawsThePictureCroppedOrFittedInsideRoundCorners)
 {
     ViewWorld world;

@@ -87,12 +87,14 @@ Item {
         color: Theme.canvasBackground
     }
 
-    // The glow at the top centre; it takes no clicks.
+    // The glow at the top centre, a half disc (past its radius it is clear anyway); it takes no clicks. Drawn once
+    // into a layer per theme, so a frame only copies it.
     Shape {
         objectName: "ambientGlow"
         x: Math.round(view.width / 2 - 520)
         width: 1040
         height: 520
+        layer.enabled: true
 
         ShapePath {
             strokeWidth: -1
@@ -114,9 +116,7 @@ Item {
                 }
             }
             PathLine { x: 1040; y: 0 }
-            PathLine { x: 1040; y: 520 }
-            PathLine { x: 0; y: 520 }
-            PathLine { x: 0; y: 0 }
+            PathArc { x: 0; y: 0; radiusX: 520; radiusY: 520 }
         }
     }
 
@@ -162,6 +162,7 @@ Item {
             blur: 22
             offsetY: 10
             color: Qt.rgba(0, 0, 0, 0.45)
+            hollow: true
         }
     }
 

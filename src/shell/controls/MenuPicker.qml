@@ -99,6 +99,7 @@ T.ComboBox {
                 blur: 14
                 offsetY: 5
                 color: "#66000000"
+                hollow: true
             }
             BrassaCard {
                 anchors.fill: parent

@@ -80,6 +80,7 @@ T.Popup {
             blur: 18
             offsetY: 6
             color: "#66000000"
+            hollow: true
         }
         BrassaCard {
             anchors.fill: parent

@@ -36,6 +36,7 @@ T.Popup {
             blur: 24
             offsetY: 8
             color: "#80000000"
+            hollow: true
         }
         Rectangle {
             anchors.fill: parent

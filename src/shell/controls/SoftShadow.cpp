@@ -2,13 +2,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-// The painted texture: the shape's rectangle grown by the blur's reach and moved by the offset.
+// One painted part of the shadow: the whole image, or one of the four strips of a hollow one. It sits at its
+// part's place in the shadow item and paints the shadow image moved by its part's offset.
 class SoftShadowCanvas : public QQuickPaintedItem
 {
 public:
@@ -18,31 +20,25 @@ public:
     {
     }
 
+    // The part's top left inside the shadow image, in pixels.
+    void setPart(QRectF part, QPointF imageOrigin)
+    {
+        m_partOrigin = part.topLeft();
+        setPosition(imageOrigin + part.topLeft());
+        setSize(part.size());
+        setVisible(!part.isEmpty());
+    }
+
     void paint(QPainter *painter) override
     {
         const qreal scale = painter->device()->devicePixelRatioF();
-        const QSizeF shape = size() - QSizeF(2 * m_shadow->reach(), 2 * m_shadow->reach());
-        if (shape.isEmpty())
-            return;
-        QImage image(SoftShadow::coverage(shape, m_shadow->radius(), m_shadow->circle(), m_shadow->blur(), scale));
-        // Coverage becomes the colour, premultiplied.
-        QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
-        const QColor c = m_shadow->color();
-        const int a = c.alpha();
-        for (int y = 0; y < image.height(); ++y) {
-            const uchar *in = image.constScanLine(y);
-            auto *out = reinterpret_cast<QRgb *>(tinted.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int alpha = in[x] * a / 255;
-                out[x] = qRgba(c.red() * alpha / 255, c.green() * alpha / 255, c.blue() * alpha / 255, alpha);
-            }
-        }
-        painter->drawImage(QRectF(QPointF(0, 0), size()), tinted);
-        ++m_paintCount;
-        QMetaObject::invokeMethod(m_shadow, &SoftShadow::painted, Qt::QueuedConnection);
+        painter->save();
+        painter->translate(-m_partOrigin);
+        painter->scale(1 / scale, 1 / scale);
+        m_shadow->drawShadow(painter, scale);
+        painter->restore();
+        m_shadow->notePainted(m_shadow->generation());
     }
-
-    int paintCount() const { return m_paintCount; }
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override
@@ -61,7 +57,7 @@ protected:
 
 private:
     SoftShadow *m_shadow;
-    int m_paintCount = 0;
+    QPointF m_partOrigin;
 };
 
 namespace {
@@ -100,50 +96,22 @@ void boxPass(const uchar *in, uchar *out, int count, int stride, int radius)
     }
 }
 
-} // namespace
-
-SoftShadow::SoftShadow(QQuickItem *parent)
-    : QQuickItem(parent)
-    , m_canvas(new SoftShadowCanvas(this))
+// Coverage of a shape of `shape` device pixels with `margin` pixels around it, blurred with σ device pixels.
+QImage blurredShape(QSize shape, int margin, qreal radius, bool circle, double sigma)
 {
-    placeCanvas();
-}
-
-qreal SoftShadow::reach(qreal blur)
-{
-    // Three boxes reach about 3σ; one pixel more keeps rounding inside.
-    return std::ceil(1.5 * std::max<qreal>(blur, 0)) + 1;
-}
-
-qreal SoftShadow::reach() const
-{
-    return reach(m_blur);
-}
-
-int SoftShadow::paintCount() const
-{
-    return m_canvas->paintCount();
-}
-
-QImage SoftShadow::coverage(QSizeF size, qreal radius, bool circle, qreal blur, qreal scale)
-{
-    const qreal margin = reach(blur);
-    const QSize pixels = ((size + QSizeF(2 * margin, 2 * margin)) * scale).toSize();
-    QImage mask(pixels, QImage::Format_Alpha8);
+    QImage mask(shape + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        painter.scale(scale, scale);
-        const QRectF shape(QPointF(margin, margin), size);
+        const QRectF area(QPointF(margin, margin), QSizeF(shape));
         if (circle)
-            painter.drawEllipse(shape);
+            painter.drawEllipse(area);
         else
-            painter.drawRoundedRect(shape, radius, radius);
+            painter.drawRoundedRect(area, radius, radius);
     }
-    const double sigma = blur / 2 * scale;
     if (sigma < 0.5)
         return mask;
     const int w = mask.width();
@@ -162,13 +130,134 @@ QImage SoftShadow::coverage(QSizeF size, qreal radius, bool circle, qreal blur, 
     return mask;
 }
 
+QImage tint(const QImage &coverage, const QColor &color)
+{
+    QImage tinted(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    const int a = color.alpha();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *in = coverage.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x) {
+            const int alpha = in[x] * a / 255;
+            out[x] = qRgba(color.red() * alpha / 255, color.green() * alpha / 255, color.blue() * alpha / 255, alpha);
+        }
+    }
+    return tinted;
+}
+
+// The shape's pixels at a scale: whole device pixels, so the tile's stretched middle lines up.
+QSize shapePixels(QSizeF size, qreal scale)
+{
+    return QSize(
+        std::max(0, int(std::lround(size.width() * scale))), std::max(0, int(std::lround(size.height() * scale))));
+}
+
+int marginPixels(qreal blur, qreal scale)
+{
+    return int(std::ceil(SoftShadow::reach(blur) * scale));
+}
+
+} // namespace
+
+SoftShadow::SoftShadow(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    placeCanvases();
+}
+
+SoftShadow::~SoftShadow() = default;
+
+qreal SoftShadow::reach(qreal blur)
+{
+    // Three boxes reach about 3σ; one pixel more keeps rounding inside.
+    return std::ceil(1.5 * std::max<qreal>(blur, 0)) + 1;
+}
+
+qreal SoftShadow::reach() const
+{
+    return reach(m_blur);
+}
+
+QImage SoftShadow::coverage(QSizeF size, qreal radius, bool circle, qreal blur, qreal scale)
+{
+    return blurredShape(shapePixels(size, scale), marginPixels(blur, scale), radius * scale, circle, blur / 2 * scale);
+}
+
+const SoftShadow::Tinted &SoftShadow::tinted(QSize shape, qreal scale)
+{
+    const int margin = marginPixels(m_blur, scale);
+    // Past the corner's radius and the blur's full width on both sides, every row and column looks alike.
+    const int tileShape = 2 * (int(std::ceil(m_radius * scale)) + 2 * margin) + 1;
+    const bool tile = !m_circle && shape.width() > tileShape && shape.height() > tileShape;
+    const bool fresh = m_tinted.look == m_look && m_tinted.scale == scale && m_tinted.tile == tile
+        && (tile || m_tinted.shapePixels == shape);
+    if (!fresh) {
+        const QSize built = tile ? QSize(tileShape, tileShape) : shape;
+        m_tinted.image = tint(blurredShape(built, margin, m_radius * scale, m_circle, m_blur / 2 * scale), m_color);
+        m_tinted.scale = scale;
+        m_tinted.shapePixels = shape;
+        m_tinted.tile = tile;
+        m_tinted.look = m_look;
+    }
+    return m_tinted;
+}
+
+void SoftShadow::drawShadow(QPainter *painter, qreal scale)
+{
+    const QSize shape = shapePixels(size(), scale);
+    if (shape.isEmpty())
+        return;
+    const Tinted &picture = tinted(shape, scale);
+    if (!picture.tile) {
+        painter->drawImage(QPoint(0, 0), picture.image);
+        return;
+    }
+    // Nine slices: the tile's corners as they are, its middle row and column stretched over the rest.
+    const int margin = marginPixels(m_blur, scale);
+    const QSize full = shape + QSize(2 * margin, 2 * margin);
+    const int t = picture.image.width();
+    const int k = t / 2; // the tile's middle row and column
+    const std::array<std::pair<int, int>, 3> xs {
+        {{0, k}, {k, full.width() - t + k + 1}, {full.width() - t + k + 1, full.width()}}};
+    const std::array<std::pair<int, int>, 3> ys {
+        {{0, k}, {k, full.height() - t + k + 1}, {full.height() - t + k + 1, full.height()}}};
+    const std::array<std::pair<int, int>, 3> sourceXs {{{0, k}, {k, k + 1}, {k + 1, t}}};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const QRect target(QPoint(xs[i].first, ys[j].first), QPoint(xs[i].second - 1, ys[j].second - 1));
+            const QRect source(
+                QPoint(sourceXs[i].first, sourceXs[j].first), QPoint(sourceXs[i].second - 1, sourceXs[j].second - 1));
+            if (!target.isEmpty())
+                painter->drawImage(target, picture.image, source);
+        }
+    }
+}
+
+void SoftShadow::notePainted(quint64 generation)
+{
+    if (generation == m_lastPainted)
+        return;
+    m_lastPainted = generation;
+    ++m_paintCount;
+    QMetaObject::invokeMethod(this, &SoftShadow::painted, Qt::QueuedConnection);
+}
+
+void SoftShadow::lookChanged()
+{
+    ++m_look;
+    ++m_generation;
+    for (SoftShadowCanvas *canvas : std::as_const(m_canvases))
+        canvas->update();
+    Q_EMIT shapeChanged();
+}
+
 void SoftShadow::setRadius(qreal radius)
 {
     if (m_radius == radius)
         return;
     m_radius = radius;
-    m_canvas->update();
-    Q_EMIT shapeChanged();
+    placeCanvases();
+    lookChanged();
 }
 
 void SoftShadow::setCircle(bool circle)
@@ -176,8 +265,8 @@ void SoftShadow::setCircle(bool circle)
     if (m_circle == circle)
         return;
     m_circle = circle;
-    m_canvas->update();
-    Q_EMIT shapeChanged();
+    placeCanvases();
+    lookChanged();
 }
 
 void SoftShadow::setBlur(qreal blur)
@@ -185,9 +274,8 @@ void SoftShadow::setBlur(qreal blur)
     if (m_blur == blur)
         return;
     m_blur = blur;
-    placeCanvas();
-    m_canvas->update();
-    Q_EMIT shapeChanged();
+    placeCanvases();
+    lookChanged();
 }
 
 void SoftShadow::setColor(const QColor &color)
@@ -195,7 +283,18 @@ void SoftShadow::setColor(const QColor &color)
     if (m_color == color)
         return;
     m_color = color;
-    m_canvas->update();
+    lookChanged();
+}
+
+void SoftShadow::setHollow(bool hollow)
+{
+    if (m_hollow == hollow)
+        return;
+    m_hollow = hollow;
+    placeCanvases();
+    ++m_generation;
+    for (SoftShadowCanvas *canvas : std::as_const(m_canvases))
+        canvas->update();
     Q_EMIT shapeChanged();
 }
 
@@ -204,7 +303,7 @@ void SoftShadow::setOffsetX(qreal offset)
     if (m_offsetX == offset)
         return;
     m_offsetX = offset;
-    placeCanvas();
+    placeCanvases();
     Q_EMIT offsetChanged();
 }
 
@@ -213,20 +312,48 @@ void SoftShadow::setOffsetY(qreal offset)
     if (m_offsetY == offset)
         return;
     m_offsetY = offset;
-    placeCanvas();
+    placeCanvases();
     Q_EMIT offsetChanged();
 }
 
 void SoftShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
-        placeCanvas();
+    if (newGeometry.size() != oldGeometry.size()) {
+        ++m_generation;
+        placeCanvases();
+    }
 }
 
-void SoftShadow::placeCanvas()
+void SoftShadow::placeCanvases()
 {
     const qreal margin = reach();
-    m_canvas->setPosition(QPointF(m_offsetX - margin, m_offsetY - margin));
-    m_canvas->setSize(size() + QSizeF(2 * margin, 2 * margin));
+    const QPointF origin(m_offsetX - margin, m_offsetY - margin);
+    const QSizeF full = size() + QSizeF(2 * margin, 2 * margin);
+    QList<QRectF> parts;
+    if (m_hollow && !m_circle) {
+        // What the caster hides for sure: its rectangle inset by its radius, in the shadow image's coordinates
+        // and whole pixels, so the strips meet without a seam.
+        const QRectF hidden = QRectF(QPointF(m_radius, m_radius), size() - QSizeF(2 * m_radius, 2 * m_radius))
+                                  .translated(-origin)
+                                  .intersected(QRectF(QPointF(0, 0), full));
+        const qreal top = std::ceil(hidden.top());
+        const qreal bottom = std::floor(hidden.bottom());
+        const qreal left = std::ceil(hidden.left());
+        const qreal right = std::floor(hidden.right());
+        if (hidden.isEmpty() || bottom <= top || right <= left) {
+            parts = {QRectF(QPointF(0, 0), full)};
+        } else {
+            parts = {QRectF(0, 0, full.width(), top), QRectF(0, bottom, full.width(), full.height() - bottom),
+                QRectF(0, top, left, bottom - top), QRectF(right, top, full.width() - right, bottom - top)};
+        }
+    } else {
+        parts = {QRectF(QPointF(0, 0), full)};
+    }
+    while (m_canvases.size() < parts.size())
+        m_canvases.append(new SoftShadowCanvas(this));
+    while (m_canvases.size() > parts.size())
+        delete m_canvases.takeLast();
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        m_canvases[i]->setPart(parts[i], origin);
 }
