@@ -344,6 +344,25 @@ TEST(MainViewShortcuts, CtrlNOpensTheAddSheetAlsoFromAFocusedTextField)
     EXPECT_TRUE(field->property("text").toString().isEmpty());
 }
 
+// Buttons and chips take the focus from Tab only: a click leaves it in the text field.
+TEST(MainViewShortcuts, AClickOnAButtonLeavesTheFocusWhereItIsAndTabReachesIt)
+{
+    ViewWorld world;
+    ASSERT_TRUE(activate(world.window()));
+    std::unique_ptr<QQuickItem> field = focusedTextField(world);
+    ASSERT_TRUE(field && field->hasActiveFocus());
+    for (const char *name : {"hifiButton", "themeChip_neon", "languageButton"}) {
+        click(world.item(QString::fromLatin1(name)));
+        EXPECT_TRUE(field->hasActiveFocus()) << name;
+    }
+    field.reset();
+    QQuickItem *first = nullptr;
+    keyClick(world.window(), Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return (first = world.window()->activeFocusItem()) != nullptr; }));
+    EXPECT_TRUE(first->inherits("QQuickAbstractButton")) << first->metaObject()->className();
+    EXPECT_TRUE(first->property("visualFocus").toBool());
+}
+
 TEST(MainViewShortcuts, NeitherActsUnderASheetOrTheAlert)
 {
     for (const char *cover : {"about", "alert"}) {

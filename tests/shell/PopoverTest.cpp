@@ -70,6 +70,48 @@ TEST(Popovers, PixelsPutTheArrowTipOnTheButtonsBottomCentreAndTheBodyInsideTheWi
     }
 }
 
+// Near the window's bottom a popover opens above its button, the arrow's tip on the button's top centre; a button
+// near the right edge keeps the body 8 pixels inside.
+TEST(Popovers, PixelsShowItAboveItsButtonWhenTheRoomBelowIsShort)
+{
+    ViewWorld world;
+    QQuickItem *view
+        = world.loadView("import QtQuick\n"
+                         "import Quillbrassa.Theme\n"
+                         "import Quillbrassa.Controls\n"
+                         "Rectangle {\n"
+                         "    color: Theme.canvasBackground\n"
+                         "    property bool showing: false\n"
+                         "    PlainButton {\n"
+                         "        objectName: \"opener\"; text: \"EQ\"; x: parent.width - 60; y: parent.height - 80\n"
+                         "        onClicked: parent.showing = !parent.showing\n"
+                         "        Popover {\n"
+                         "            objectName: \"popover\"\n"
+                         "            visible: parent.parent.showing\n"
+                         "            onClosed: parent.parent.showing = false\n"
+                         "            content: Component { Item { implicitWidth: 320; implicitHeight: 300 } }\n"
+                         "        }\n"
+                         "    }\n"
+                         "}\n");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *opener = world.item(QStringLiteral("opener"));
+    click(opener);
+    QObject *popup = world.object(QStringLiteral("popover"));
+    ASSERT_TRUE(waitFor([&] { return popup->property("opened").toBool(); }));
+    EXPECT_TRUE(popup->property("opensUpward").toBool());
+    const QRectF body = popupRect(popup);
+    const QRectF arrow = sceneRect(arrowOf(popup));
+    const QRectF anchor = sceneRect(opener);
+    EXPECT_NEAR(arrow.center().x(), anchor.center().x(), 0.51);
+    EXPECT_NEAR(arrow.bottom(), anchor.top(), 0.01);
+    EXPECT_NEAR(arrow.top(), body.bottom() - 1, 0.01);
+    EXPECT_NEAR(body.right(), 780 - 8, 0.51);
+    EXPECT_EQ(body.size(), QSizeF(320, 300));
+    const QImage shot = grab(world.viewWindow());
+    EXPECT_TRUE(near(pixelAt(shot, QPointF(arrow.center().x(), arrow.top() + 2)),
+        brassaTheme::palette(BrassaTheme::walnut).panel, 3));
+}
+
 TEST(Popovers, ASecondClickClosesForGoodAndTheOtherButtonSwaps)
 {
     ViewWorld world;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <gmock/gmock.h>
 
 #ifdef QB_TEST_WIDGETS
@@ -10,10 +11,15 @@ using TestApplication = QGuiApplication;
 
 namespace {
 
-// Skips every test of the run (the OpenGL registration without a test display).
+// Skips every test of the run (the OpenGL registration without a test display). gtest names no test as skipped
+// when its environment skips, so the line ctest looks for is printed here.
 struct SkipAll : ::testing::Environment
 {
-    void SetUp() override { GTEST_SKIP() << "no test display for the OpenGL run (scripts/services starts one)"; }
+    void SetUp() override
+    {
+        std::printf("[  SKIPPED ] no test display for the OpenGL run (scripts/services starts one)\n");
+        GTEST_SKIP();
+    }
 };
 
 } // namespace
