@@ -2,6 +2,11 @@
 
 #include "base/JsonSupport.h"
 
+QString AlarmConfig::timeText() const
+{
+    return QString::asprintf("%02lld:%02lld", hour, minute);
+}
+
 QJsonObject AlarmConfig::toJson() const
 {
     return QJsonObject{

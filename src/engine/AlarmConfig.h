@@ -14,6 +14,7 @@ struct AlarmConfig
     Q_PROPERTY(qint64 minute MEMBER minute)
     Q_PROPERTY(QString stationURL MEMBER stationURL)
     Q_PROPERTY(bool repeatDaily MEMBER repeatDaily)
+    Q_PROPERTY(QString timeText READ timeText)
 
 public:
     bool enabled = false;
@@ -23,6 +24,9 @@ public:
     bool repeatDaily = true;
 
     bool operator==(const AlarmConfig &) const = default;
+
+    // "07:05": the hour and minute, two digits each.
+    QString timeText() const;
 
     QJsonObject toJson() const;
     // Every key is required; anything missing or of another type fails the record.

@@ -13,6 +13,7 @@ struct RadioPlaybackState
     Q_PROPERTY(QString message MEMBER message)
     Q_PROPERTY(bool isActive READ isActive)
     Q_PROPERTY(bool isConnecting READ isConnecting)
+    Q_PROPERTY(bool isPlaying READ isPlaying)
 
 public:
     enum class Kind { reconnecting, failed, idle, connecting, playing, paused };
@@ -34,6 +35,8 @@ public:
     // Reconnecting, connecting or playing: the listener wants sound.
     bool isActive() const { return isConnecting() || kind == Kind::playing; }
     bool isConnecting() const { return kind == Kind::reconnecting || kind == Kind::connecting; }
+    // QML cannot name the Kind values, so the one case views test on its own gets a flag.
+    bool isPlaying() const { return kind == Kind::playing; }
 };
 
 Q_DECLARE_METATYPE(RadioPlaybackState)

@@ -24,6 +24,7 @@ struct HiFiFilter
     Q_PROPERTY(QString codec READ codecRawValue WRITE setCodecRawValue)
     Q_PROPERTY(bool losslessOnly MEMBER losslessOnly)
     Q_PROPERTY(bool isDefault READ isDefault)
+    Q_PROPERTY(bool isActive READ isActive)
 
 public:
     qint64 minBitrate = 0;
@@ -32,6 +33,9 @@ public:
 
     bool operator==(const HiFiFilter &) const = default;
     bool isDefault() const { return *this == HiFiFilter{}; }
+    // Narrows anything: a minimum above 0, a codec, or lossless only. A negative minimum is no minimum, so such a
+    // filter is neither default nor active.
+    bool isActive() const { return minBitrate > 0 || codec != AudioCodecFilter::all || losslessOnly; }
 
     bool matches(const RadioStation &station) const;
 

@@ -8,6 +8,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillbrassa"));
     QApplication::setApplicationName(QStringLiteral("Quillbrassa"));
+    QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.quillbrassa.Quillbrassa"));
 
     // A second launch only brings the running instance's window forward.

@@ -74,6 +74,7 @@ TEST(AlarmConfig, EveryKeyIsRequired)
     EXPECT_EQ(alarm->minute, 45);
     EXPECT_FALSE(alarm->repeatDaily);
     EXPECT_EQ(AlarmConfig::fromJson(alarm->toJson()), alarm);
+    EXPECT_EQ(alarm->timeText(), QStringLiteral("06:45"));
 
     for (const char *json : {
              R"({"enabled":true,"hour":6,"minute":45,"stationURL":"http://x"})",

@@ -57,4 +57,27 @@ TEST(HiFiFilter, CodecRawValuesAreExact)
     EXPECT_FALSE((HiFiFilter{1, AudioCodecFilter::all, false}).isDefault());
 }
 
+TEST(HiFiFilter, IsActiveOnlyWhenSomethingNarrows)
+{
+    struct Case
+    {
+        HiFiFilter filter;
+        bool active;
+        bool isDefault;
+    };
+    const QList<Case> cases = {
+        {{0, AudioCodecFilter::all, false}, false, true},
+        {{128, AudioCodecFilter::all, false}, true, false},
+        {{1, AudioCodecFilter::all, false}, true, false},
+        {{-5, AudioCodecFilter::all, false}, false, false},
+        {{0, AudioCodecFilter::flac, false}, true, false},
+        {{0, AudioCodecFilter::all, true}, true, false},
+        {{-5, AudioCodecFilter::ogg, false}, true, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.filter.isActive(), c.active) << c.filter.minBitrate << " " << c.filter.codecRawValue().toStdString();
+        EXPECT_EQ(c.filter.isDefault(), c.isDefault) << c.filter.minBitrate;
+    }
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
+#include "support/views/ViewWorld.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -293,18 +294,8 @@ TEST(MainWindow, TheMenuBarPlayerItemTogglesThePlayerAndTheChoiceLasts)
 
 namespace {
 
-QColor over(const QColor &top, const QColor &bottom)
-{
-    const double a = top.alphaF();
-    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
-        float(top.greenF() * a + bottom.greenF() * (1 - a)), float(top.blueF() * a + bottom.blueF() * (1 - a)));
-}
-
-bool near(const QColor &a, const QColor &b)
-{
-    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-        && std::abs(a.blue() - b.blue()) <= 2;
-}
+using viewtest::near;
+using viewtest::over;
 
 TEST(BrassaCard, DrawsItsFillAndAOnePixelEdgeInsideOnTop)
 {
@@ -313,7 +304,7 @@ TEST(BrassaCard, DrawsItsFillAndAOnePixelEdgeInsideOnTop)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
     QQmlComponent component(qmlEngine(window->contentItem()));
     component.setData("import Quillbrassa.Theme\n"
-                      "BrassaCard { x: 100; y: 200; width: 200; height: 100; radius: 12; fill: Qt.rgba(1, 0, 0, 0.5) }",
+                      "BrassaCard { x: 100; y: 600; width: 200; height: 100; radius: 12; fill: Qt.rgba(1, 0, 0, 0.5) }",
         QUrl());
     std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_NE(card, nullptr) << component.errorString().toStdString();

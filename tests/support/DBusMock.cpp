@@ -31,7 +31,7 @@ PrivateBus::~PrivateBus()
 }
 
 DBusMockTemplate::DBusMockTemplate(const QString &templateName, const QString &busName, const QString &busAddress,
-                                   bool system)
+                                   bool system, const QByteArray &parameters)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(system ? QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS") : QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
@@ -42,6 +42,8 @@ DBusMockTemplate::DBusMockTemplate(const QString &templateName, const QString &b
     if (system)
         args << QStringLiteral("--system");
     args << QStringLiteral("--template") << templateName;
+    if (!parameters.isEmpty())
+        args << QStringLiteral("--parameters") << QString::fromUtf8(parameters);
     // Debian's interpreter carries python3-dbusmock; another python3 earlier on PATH may not.
     m_mock.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_mock.waitForStarted(5000))

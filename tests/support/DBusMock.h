@@ -28,8 +28,10 @@ class DBusMockTemplate
 {
 public:
     // `system` makes the mock talk to DBUS_SYSTEM_BUS_ADDRESS, else DBUS_SESSION_BUS_ADDRESS; both are set to
-    // the given bus address for the mock's process only.
-    DBusMockTemplate(const QString &templateName, const QString &busName, const QString &busAddress, bool system);
+    // the given bus address for the mock's process only. `templateName` may also be the path of a template file
+    // of our own (tests/support/dbusmock); `parameters` is the template's JSON parameter object.
+    DBusMockTemplate(const QString &templateName, const QString &busName, const QString &busAddress, bool system,
+        const QByteArray &parameters = {});
     ~DBusMockTemplate();
     bool isRunning() const { return m_ready; }
 

@@ -30,4 +30,16 @@ struct RadioStoreTestAccess
 
     // The thread that writes the EQ record and the episode positions.
     static StateWriter &writer(RadioStore &store) { return *store.m_writer; }
+
+    static void setNotices(RadioStore &store, std::optional<QString> search, std::optional<QString> concierge,
+        std::optional<QString> podcast)
+    {
+        store.setSearchNotice(std::move(search));
+        store.setConciergeNotice(std::move(concierge));
+        store.setPodcastNotice(std::move(podcast));
+    }
+    static void setConciergeIntent(RadioStore &store, std::optional<ConciergeIntent> intent)
+    {
+        store.setConciergeIntent(std::move(intent));
+    }
 };

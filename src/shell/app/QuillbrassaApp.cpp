@@ -1,6 +1,7 @@
 #include "shell/app/QuillbrassaApp.h"
 
 #include "base/Observe.h"
+#include "platform/DesktopReduceMotion.h"
 #include "platform/ResourceBundle.h"
 #include "services/DirectTrackLinkResolver.h"
 #include "shell/app/MenuBarPlayer.h"
@@ -18,15 +19,21 @@ Q_IMPORT_QML_PLUGIN(Quillbrassa_LocalizationPlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_StorePlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_BrowsersPlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_TunerPlugin)
+Q_IMPORT_QML_PLUGIN(Quillbrassa_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Quillbrassa_StudioPlugin)
+Q_IMPORT_QML_PLUGIN(Quillbrassa_TransportPlugin)
 Q_IMPORT_QML_PLUGIN(Quillbrassa_ShellPlugin)
 
-QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *parent)
+QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, ShellOptions options, QObject *parent)
     : QObject(parent)
     , m_preferences(appLanguage::systemDefault())
     , m_store(std::make_unique<RadioStore>(std::move(environment)))
     , m_theme(m_preferences.themeRaw())
     , m_language(m_preferences.languageRaw())
     , m_radioMenu(*m_store)
+    , m_reduceMotion(options.reduceMotion ? options.reduceMotion() : DesktopReduceMotion::factory()())
+    , m_motion(*m_reduceMotion)
+    , m_companion(*m_store)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
     DirectTrackLinkResolver::configureShared(m_store->environment().catalogueURL, m_store->environment().linksURL);
@@ -43,11 +50,14 @@ QuillbrassaApp::QuillbrassaApp(RadioStore::Environment environment, QObject *par
     ExistingSingleton<ThemeState>::expose(&m_theme);
     ExistingSingleton<LanguageState>::expose(&m_language);
     ExistingSingleton<RadioMenuModel>::expose(&m_radioMenu);
+    ExistingSingleton<MotionState>::expose(&m_motion);
+    ExistingSingleton<StoreCompanion>::expose(&m_companion);
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Quillbrassa/Shell/org.quillbrassa.Quillbrassa.svg")));
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Qt 6.4 finds modules compiled into resources only with the resource root on the import path.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->addImageProvider(StoreCompanion::artworkProviderId, m_companion.createArtworkProvider());
     openMainWindow();
 
     m_menuBarPlayer = std::make_unique<MenuBarPlayer>(m_radioMenu);

@@ -2,12 +2,16 @@
 
 #include "browsers/StationLogoCache.h"
 #include "store/RadioStore.h"
+#include "platform/ReduceMotion.h"
 #include "shell/ExistingSingleton.h"
 #include "shell/app/QuillbrassaAppDelegate.h"
 #include "shell/app/RadioMenuModel.h"
 #include "shell/app/ShellPreferences.h"
 #include "shell/localization/LanguageState.h"
+#include "shell/store/StoreCompanion.h"
+#include "shell/theme/MotionState.h"
 #include "shell/theme/ThemeState.h"
+#include "store/RadioStore.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>
@@ -15,6 +19,12 @@
 #include <memory>
 
 class MenuBarPlayer;
+
+// The desktop pieces of the shell that tests replace; an empty entry means the desktop's own.
+struct ShellOptions
+{
+    ReduceMotion::Factory reduceMotion;
+};
 
 // The application: its one store, the interface's preferences, the main window and the menu-bar player, for the
 // whole run. Needs a QApplication (the tray's menu is a widget). The store and the list thumbnails' picture cache
@@ -28,10 +38,12 @@ class QuillbrassaApp : public QObject, public ExistingSingleton<QuillbrassaApp>
 public:
     static constexpr const char *mainWindowUrl = "qrc:/Quillbrassa/Shell/Main.qml";
 
-    explicit QuillbrassaApp(RadioStore::Environment environment, QObject *parent = nullptr);
+    explicit QuillbrassaApp(RadioStore::Environment environment, ShellOptions options = {}, QObject *parent = nullptr);
     ~QuillbrassaApp() override;
 
     RadioStore &store() { return *m_store; }
+    StoreCompanion &companion() { return m_companion; }
+    QQmlEngine &engine() { return *m_engine; }
     ShellPreferences &preferences() { return m_preferences; }
     QQuickWindow *mainWindow() const { return m_delegate.mainWindow(); }
     MenuBarPlayer &menuBarPlayer() { return *m_menuBarPlayer; }
@@ -52,6 +64,9 @@ private:
     ThemeState m_theme;
     LanguageState m_language;
     RadioMenuModel m_radioMenu;
+    std::unique_ptr<ReduceMotion> m_reduceMotion;
+    MotionState m_motion;
+    StoreCompanion m_companion;
     QuillbrassaAppDelegate m_delegate;
     StationLogoCache m_logos;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

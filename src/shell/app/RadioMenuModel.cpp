@@ -40,7 +40,7 @@ QStringList RadioMenuModel::nowPlayingLines(const std::optional<PodcastEpisode> 
     if (sleepRemaining)
         lines << QStringLiteral("Sleep timer: ") + *sleepRemaining;
     if (alarm.enabled)
-        lines << QStringLiteral("Vekkerklokke: ") + QString::asprintf("%02lld:%02lld", alarm.hour, alarm.minute);
+        lines << QStringLiteral("Vekkerklokke: ") + alarm.timeText();
     return lines;
 }
 

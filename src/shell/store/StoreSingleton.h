@@ -6,8 +6,7 @@
 #include <QtQml/qqml.h>
 
 // The app's one RadioStore as the QML singleton `Store`: views call its commands and read its plain properties.
-// Optional values (std::optional) do not reach QML; a view that needs one reads it through a QML-facing property
-// added next to this type.
+// Optional values (std::optional) do not reach QML; views read them through `StoreCompanion` (StoreCompanion.h).
 struct StoreSingleton : public ExistingSingleton<RadioStore>
 {
     Q_GADGET

@@ -1,0 +1,359 @@
+#include "shell/controls/SoftShadow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickPaintedItem>
+#include <QQuickWindow>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+// One painted part of the shadow: the whole image, or one of the four strips of a hollow one. It sits at its
+// part's place in the shadow item and paints the shadow image moved by its part's offset.
+class SoftShadowCanvas : public QQuickPaintedItem
+{
+public:
+    explicit SoftShadowCanvas(SoftShadow *shadow)
+        : QQuickPaintedItem(shadow)
+        , m_shadow(shadow)
+    {
+    }
+
+    // The part's top left inside the shadow image, in pixels.
+    void setPart(QRectF part, QPointF imageOrigin)
+    {
+        m_partOrigin = part.topLeft();
+        setPosition(imageOrigin + part.topLeft());
+        setSize(part.size());
+        setVisible(!part.isEmpty());
+    }
+
+    void paint(QPainter *painter) override
+    {
+        const qreal scale = painter->device()->devicePixelRatioF();
+        painter->save();
+        painter->translate(-m_partOrigin);
+        painter->scale(1 / scale, 1 / scale);
+        m_shadow->drawShadow(painter, scale);
+        painter->restore();
+        m_shadow->notePainted(m_shadow->generation());
+    }
+
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override
+    {
+        QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+        if (newGeometry.size() != oldGeometry.size())
+            update();
+    }
+
+    void itemChange(ItemChange change, const ItemChangeData &data) override
+    {
+        QQuickPaintedItem::itemChange(change, data);
+        if (change == ItemDevicePixelRatioHasChanged)
+            update();
+    }
+
+private:
+    SoftShadow *m_shadow;
+    QPointF m_partOrigin;
+};
+
+namespace {
+
+// Widths of three box filters whose sum of variances is σ² (each odd, so a box has a centre).
+std::array<int, 3> boxWidths(double sigma)
+{
+    const double ideal = std::sqrt(4 * sigma * sigma + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    const int lowerCount = int(std::lround(m));
+    std::array<int, 3> widths {};
+    for (int i = 0; i < 3; ++i)
+        widths[i] = std::max(1, i < lowerCount ? lower : upper);
+    return widths;
+}
+
+// One box pass over `count` values `stride` apart, reading `in` and writing `out`; outside counts as 0.
+void boxPass(const uchar *in, uchar *out, int count, int stride, int radius)
+{
+    const int width = 2 * radius + 1;
+    int sum = 0;
+    for (int i = 0; i < std::min(radius, count); ++i)
+        sum += in[i * stride];
+    for (int i = 0; i < count; ++i) {
+        const int add = i + radius;
+        const int drop = i - radius - 1;
+        if (add < count)
+            sum += in[add * stride];
+        if (drop >= 0)
+            sum -= in[drop * stride];
+        out[i * stride] = uchar((sum + width / 2) / width);
+    }
+}
+
+// Coverage of a shape of `shape` device pixels with `margin` pixels around it, blurred with σ device pixels.
+QImage blurredShape(QSize shape, int margin, qreal radius, bool circle, double sigma)
+{
+    QImage mask(shape + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        const QRectF area(QPointF(margin, margin), QSizeF(shape));
+        if (circle)
+            painter.drawEllipse(area);
+        else
+            painter.drawRoundedRect(area, radius, radius);
+    }
+    if (sigma < 0.5)
+        return mask;
+    const int w = mask.width();
+    const int h = mask.height();
+    const int stride = int(mask.bytesPerLine());
+    std::vector<uchar> scratch(size_t(stride) * h);
+    uchar *a = mask.bits();
+    uchar *b = scratch.data();
+    for (const int boxWidth : boxWidths(sigma)) {
+        const int radiusPx = (boxWidth - 1) / 2;
+        for (int y = 0; y < h; ++y)
+            boxPass(a + y * stride, b + y * stride, w, 1, radiusPx);
+        for (int x = 0; x < w; ++x)
+            boxPass(b + x, a + x, h, stride, radiusPx);
+    }
+    return mask;
+}
+
+QImage tint(const QImage &coverage, const QColor &color)
+{
+    QImage tinted(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    const int a = color.alpha();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *in = coverage.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < coverage.width(); ++x) {
+            const int alpha = in[x] * a / 255;
+            out[x] = qRgba(color.red() * alpha / 255, color.green() * alpha / 255, color.blue() * alpha / 255, alpha);
+        }
+    }
+    return tinted;
+}
+
+// The shape's pixels at a scale: whole device pixels, so the tile's stretched middle lines up.
+QSize shapePixels(QSizeF size, qreal scale)
+{
+    return QSize(
+        std::max(0, int(std::lround(size.width() * scale))), std::max(0, int(std::lround(size.height() * scale))));
+}
+
+int marginPixels(qreal blur, qreal scale)
+{
+    return int(std::ceil(SoftShadow::reach(blur) * scale));
+}
+
+} // namespace
+
+SoftShadow::SoftShadow(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    placeCanvases();
+}
+
+SoftShadow::~SoftShadow() = default;
+
+qreal SoftShadow::reach(qreal blur)
+{
+    // Three boxes reach about 3σ; one pixel more keeps rounding inside.
+    return std::ceil(1.5 * std::max<qreal>(blur, 0)) + 1;
+}
+
+qreal SoftShadow::reach() const
+{
+    return reach(m_blur);
+}
+
+QImage SoftShadow::coverage(QSizeF size, qreal radius, bool circle, qreal blur, qreal scale)
+{
+    return blurredShape(shapePixels(size, scale), marginPixels(blur, scale), radius * scale, circle, blur / 2 * scale);
+}
+
+const SoftShadow::Tinted &SoftShadow::tinted(QSize shape, qreal scale)
+{
+    const int margin = marginPixels(m_blur, scale);
+    // Past the corner's radius and the blur's full width on both sides, every row and column looks alike.
+    const int tileShape = 2 * (int(std::ceil(m_radius * scale)) + 2 * margin) + 1;
+    const bool tile = !m_circle && shape.width() > tileShape && shape.height() > tileShape;
+    const bool fresh = m_tinted.look == m_look && m_tinted.scale == scale && m_tinted.tile == tile
+        && (tile || m_tinted.shapePixels == shape);
+    if (!fresh) {
+        const QSize built = tile ? QSize(tileShape, tileShape) : shape;
+        m_tinted.image = tint(blurredShape(built, margin, m_radius * scale, m_circle, m_blur / 2 * scale), m_color);
+        m_tinted.scale = scale;
+        m_tinted.shapePixels = shape;
+        m_tinted.tile = tile;
+        m_tinted.look = m_look;
+    }
+    return m_tinted;
+}
+
+void SoftShadow::drawShadow(QPainter *painter, qreal scale)
+{
+    const QSize shape = shapePixels(size(), scale);
+    if (shape.isEmpty())
+        return;
+    const Tinted &picture = tinted(shape, scale);
+    if (!picture.tile) {
+        painter->drawImage(QPoint(0, 0), picture.image);
+        return;
+    }
+    // Nine slices: the tile's corners as they are, its middle row and column stretched over the rest.
+    const int margin = marginPixels(m_blur, scale);
+    const QSize full = shape + QSize(2 * margin, 2 * margin);
+    const int t = picture.image.width();
+    const int k = t / 2; // the tile's middle row and column
+    const std::array<std::pair<int, int>, 3> xs {
+        {{0, k}, {k, full.width() - t + k + 1}, {full.width() - t + k + 1, full.width()}}};
+    const std::array<std::pair<int, int>, 3> ys {
+        {{0, k}, {k, full.height() - t + k + 1}, {full.height() - t + k + 1, full.height()}}};
+    const std::array<std::pair<int, int>, 3> sourceXs {{{0, k}, {k, k + 1}, {k + 1, t}}};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const QRect target(QPoint(xs[i].first, ys[j].first), QPoint(xs[i].second - 1, ys[j].second - 1));
+            const QRect source(
+                QPoint(sourceXs[i].first, sourceXs[j].first), QPoint(sourceXs[i].second - 1, sourceXs[j].second - 1));
+            if (!target.isEmpty())
+                painter->drawImage(target, picture.image, source);
+        }
+    }
+}
+
+void SoftShadow::notePainted(quint64 generation)
+{
+    if (generation == m_lastPainted)
+        return;
+    m_lastPainted = generation;
+    ++m_paintCount;
+    QMetaObject::invokeMethod(this, &SoftShadow::painted, Qt::QueuedConnection);
+}
+
+void SoftShadow::lookChanged()
+{
+    ++m_look;
+    ++m_generation;
+    for (SoftShadowCanvas *canvas : std::as_const(m_canvases))
+        canvas->update();
+    Q_EMIT shapeChanged();
+}
+
+void SoftShadow::setRadius(qreal radius)
+{
+    if (m_radius == radius)
+        return;
+    m_radius = radius;
+    placeCanvases();
+    lookChanged();
+}
+
+void SoftShadow::setCircle(bool circle)
+{
+    if (m_circle == circle)
+        return;
+    m_circle = circle;
+    placeCanvases();
+    lookChanged();
+}
+
+void SoftShadow::setBlur(qreal blur)
+{
+    if (m_blur == blur)
+        return;
+    m_blur = blur;
+    placeCanvases();
+    lookChanged();
+}
+
+void SoftShadow::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    lookChanged();
+}
+
+void SoftShadow::setHollow(bool hollow)
+{
+    if (m_hollow == hollow)
+        return;
+    m_hollow = hollow;
+    placeCanvases();
+    ++m_generation;
+    for (SoftShadowCanvas *canvas : std::as_const(m_canvases))
+        canvas->update();
+    Q_EMIT shapeChanged();
+}
+
+void SoftShadow::setOffsetX(qreal offset)
+{
+    if (m_offsetX == offset)
+        return;
+    m_offsetX = offset;
+    placeCanvases();
+    Q_EMIT offsetChanged();
+}
+
+void SoftShadow::setOffsetY(qreal offset)
+{
+    if (m_offsetY == offset)
+        return;
+    m_offsetY = offset;
+    placeCanvases();
+    Q_EMIT offsetChanged();
+}
+
+void SoftShadow::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        ++m_generation;
+        placeCanvases();
+    }
+}
+
+void SoftShadow::placeCanvases()
+{
+    const qreal margin = reach();
+    const QPointF origin(m_offsetX - margin, m_offsetY - margin);
+    const QSizeF full = size() + QSizeF(2 * margin, 2 * margin);
+    QList<QRectF> parts;
+    if (m_hollow && !m_circle) {
+        // What the caster hides for sure: its rectangle inset by its radius, in the shadow image's coordinates
+        // and whole pixels, so the strips meet without a seam.
+        const QRectF hidden = QRectF(QPointF(m_radius, m_radius), size() - QSizeF(2 * m_radius, 2 * m_radius))
+                                  .translated(-origin)
+                                  .intersected(QRectF(QPointF(0, 0), full));
+        const qreal top = std::ceil(hidden.top());
+        const qreal bottom = std::floor(hidden.bottom());
+        const qreal left = std::ceil(hidden.left());
+        const qreal right = std::floor(hidden.right());
+        if (hidden.isEmpty() || bottom <= top || right <= left) {
+            parts = {QRectF(QPointF(0, 0), full)};
+        } else {
+            parts = {QRectF(0, 0, full.width(), top), QRectF(0, bottom, full.width(), full.height() - bottom),
+                QRectF(0, top, left, bottom - top), QRectF(right, top, full.width() - right, bottom - top)};
+        }
+    } else {
+        parts = {QRectF(QPointF(0, 0), full)};
+    }
+    while (m_canvases.size() < parts.size())
+        m_canvases.append(new SoftShadowCanvas(this));
+    while (m_canvases.size() > parts.size())
+        delete m_canvases.takeLast();
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        m_canvases[i]->setPart(parts[i], origin);
+}
