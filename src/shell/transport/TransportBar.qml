@@ -132,6 +132,8 @@ BrassaCard {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Theme.primaryInk
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 Text {
                     objectName: "transportSubtitle"
@@ -143,6 +145,8 @@ BrassaCard {
                     font.family: Fonts.mono
                     font.pixelSize: 11
                     color: StoreCompanion.transportSubtitleAccented ? Theme.accent : Theme.secondaryInk
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 
