@@ -1,5 +1,6 @@
 #include "tuner/TunerFace.h"
 
+#include "tuner/PunkFace.h"
 #include "tuner/WalnutFace.h"
 
 namespace {
@@ -41,9 +42,10 @@ std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
     case BrassaTheme::neon:
     case BrassaTheme::kawaii:
     case BrassaTheme::lofi:
-    case BrassaTheme::punk:
     case BrassaTheme::reggae:
         break;
+    case BrassaTheme::punk:
+        return std::make_shared<PunkFace>();
     }
     return std::make_shared<WalnutFace>();
 }
