@@ -1,5 +1,6 @@
 #include "BrowserWorld.h"
 #include "ModelWatch.h"
+#include "StoreQml.h"
 
 #include "browsers/StationListModel.h"
 #include "browsers/concierge/ConciergeViewModel.h"
@@ -7,9 +8,6 @@
 #include "support/QtPrinters.h"
 #include "support/StoreAccess.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QSignalSpy>
 #include <QVariantMap>
@@ -280,21 +278,16 @@ TEST_F(ConciergeTab, RowsPlayAndSaveAndAFilterHidingAllLeavesNoLine)
 TEST_F(ConciergeTab, QmlMakesAFreshModelPerVisit)
 {
     model.setPrompt(QStringLiteral("jazz"));
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty(QStringLiteral("testStore"), &world.store());
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    browsertest::StoreQml qml(world.store(), R"(
         import QtQml
         import Quillbrassa.Concierge
         ConciergeViewModel {
             property int instruction: ConciergeViewModel.Instruction
             store: testStore; english: true
         }
-    )",
-        QUrl());
-    std::unique_ptr<QObject> object(component.create());
-    ASSERT_TRUE(object) << component.errorString().toStdString();
+    )");
+    std::unique_ptr<QObject> object(qml.component.create());
+    ASSERT_TRUE(object) << qml.component.errorString().toStdString();
     auto *visit = qobject_cast<ConciergeViewModel *>(object.get());
     ASSERT_TRUE(visit);
     EXPECT_EQ(visit->prompt(), QString());

@@ -1,5 +1,6 @@
 #include "BrowserWorld.h"
 #include "ModelWatch.h"
+#include "StoreQml.h"
 
 #include "browsers/podcasts/PodcastEpisodeListModel.h"
 #include "browsers/podcasts/PodcastShowListModel.h"
@@ -9,9 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -575,11 +573,7 @@ TEST_F(PodcastsTab, EnclosuresOffTheWebDoNotPlay)
 // A view makes the models and reads their enumerations.
 TEST_F(PodcastsTab, QmlMakesTheModels)
 {
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty(QStringLiteral("testStore"), &store());
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    browsertest::StoreQml qml(store(), R"(
         import QtQml
         import Quillbrassa.Podcasts
         QtObject {
@@ -590,10 +584,9 @@ TEST_F(PodcastsTab, QmlMakesTheModels)
             property PodcastEpisodeListModel episodes: PodcastEpisodeListModel { store: testStore; theme: "punk" }
             property int progress: PodcastsViewModel.Progress
         }
-    )",
-        QUrl());
-    std::unique_ptr<QObject> object(component.create());
-    ASSERT_TRUE(object) << component.errorString().toStdString();
+    )");
+    std::unique_ptr<QObject> object(qml.component.create());
+    ASSERT_TRUE(object) << qml.component.errorString().toStdString();
     auto *visit = object->property("view").value<PodcastsViewModel *>();
     ASSERT_TRUE(visit);
     EXPECT_EQ(visit->placeholder(), PodcastsViewModel::placeholder(true));

@@ -1,6 +1,7 @@
 #include "BrowserWorld.h"
 #include "LinkPeers.h"
 #include "ModelWatch.h"
+#include "StoreQml.h"
 
 #include "browsers/discovery/SavedSongListModel.h"
 #include "support/FakeWorkspace.h"
@@ -9,9 +10,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QSignalSpy>
 #include <QVariantMap>
@@ -280,25 +278,20 @@ TEST(SavedSongs, QmlMakesTheModelAndReachesTheSharedOpener)
 {
     BrowserWorld world;
     saveSongs(world, {song(QStringLiteral("A"), QStringLiteral("One"))});
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.rootContext()->setContextProperty(QStringLiteral("testStore"), &world.store());
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    browsertest::StoreQml qml(world.store(), R"(
         import QtQml
         import Quillbrassa.Discovery
         SavedSongListModel {
             property QtObject shared: TrackLinkOpener
             store: testStore; english: true
         }
-    )",
-        QUrl());
-    std::unique_ptr<QObject> object(component.beginCreate(engine.rootContext()));
-    ASSERT_TRUE(object) << component.errorString().toStdString();
+    )");
+    std::unique_ptr<QObject> object(qml.component.beginCreate(qml.engine.rootContext()));
+    ASSERT_TRUE(object) << qml.component.errorString().toStdString();
     auto *model = qobject_cast<SavedSongListModel *>(object.get());
     ASSERT_TRUE(model);
     ModelWatch watch(model);
-    component.completeCreate();
+    qml.component.completeCreate();
     EXPECT_EQ(watch.events, QStringList {"reset"});
     EXPECT_EQ(model->count(), 1);
     EXPECT_EQ(model->property("shared").value<QObject *>(), &TrackLinkOpener::shared());
