@@ -63,7 +63,7 @@ int playDecoder(int argc, char **argv)
     };
     // The studio would smooth these; here they only have to arrive.
     engine.onAnalysis = [](const QList<float> &, float, float, const QList<float> &) {};
-    (void)argv[3];
+    engine.setAnalysisWanted(std::string(argv[3]) == "1");
     quitOnTerm();
     engine.start(QUrl(QString::fromLocal8Bit(argv[2])), 0.78f, true, {-12, -10, -2, 6.5f, 5, -9, -12}, 18.0f);
     return app.exec();
