@@ -9,7 +9,7 @@
 //     from before the command: the MP3 mount on the own decoder and the Ogg/Opus mount on the system stream
 //     player, each against playbin and mpv on the same mount.
 //
-//   decoder_live [seconds [rounds]]          the benchmark (needs a sound server: scripts/services)
+//   decoder_live [seconds [rounds [cpu|start]]]   the benchmark, both parts or one (needs scripts/services)
 //   decoder_live --decoder URL DEMAND        the own decoder (DEMAND 1: analysis wanted), until SIGTERM
 //   decoder_live --system URL                the system stream player, until SIGTERM
 //   decoder_live --playbin URL               a bare playbin, until SIGTERM
@@ -134,6 +134,7 @@ struct Usage
     double steadyCpu = 0; // from 5 s in to the end: without the start-up
     double peakMiB = 0; // VmHWM just before the end
     std::map<std::string, double> threads; // CPU seconds by thread name, whole run
+    std::map<std::string, double> wakeups; // voluntary context switches by thread name, whole run
 };
 
 double median(std::vector<double> values)
@@ -144,7 +145,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-std::map<std::string, double> threadTimes(pid_t pid)
+// CPU seconds (and, when asked, voluntary context switches: the times the thread went to sleep) by thread name.
+std::map<std::string, double> threadTimes(pid_t pid, std::map<std::string, double> *wakeups = nullptr)
 {
     std::map<std::string, double> times;
     const double tick = double(sysconf(_SC_CLK_TCK));
@@ -159,8 +161,15 @@ std::map<std::string, double> threadTimes(pid_t pid)
             continue;
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-        times[line.mid(open + 1, close - open - 1).toStdString()]
-            += (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
+        const std::string name = line.mid(open + 1, close - open - 1).toStdString();
+        times[name] += (fields.value(11).toDouble() + fields.value(12).toDouble()) / tick;
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (wakeups && status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &entry : status.readAll().split('\n')) {
+                if (entry.startsWith("voluntary_ctxt_switches:"))
+                    (*wakeups)[name] += entry.mid(24).trimmed().toDouble();
+            }
+        }
     }
     return times;
 }
@@ -218,11 +227,13 @@ Usage runFor(const std::vector<std::string> &argv, int seconds)
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const double early = total(threadTimes(pid));
     std::this_thread::sleep_for(std::chrono::seconds(seconds - 5));
-    const auto threads = threadTimes(pid);
+    std::map<std::string, double> wakeups;
+    const auto threads = threadTimes(pid, &wakeups);
     const double peak = peakResidentMiB(pid);
     Usage usage = reap(pid);
     usage.peakMiB = peak;
     usage.threads = threads;
+    usage.wakeups = wakeups;
     usage.steadyCpu = total(threads) - early;
     return usage;
 }
@@ -265,12 +276,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int seconds = std::max(10, argc > 1 ? std::atoi(argv[1]) : 60);
     const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+    const std::string part = argc > 3 ? argv[3] : "";
     if (!testsupport::NullSink::serverAvailable()) {
         std::fprintf(stderr, "no sound server: start scripts/services first\n");
         return 1;
     }
     testsupport::NullSink sink(QStringLiteral("qb_decoder_live"));
-    testsupport::MonitorProbe monitor(sink.name());
 
     // Live Icecast mounts fed in real time by ffmpeg, as a station would send them.
     testsupport::IcecastServer icecast;
@@ -306,48 +317,53 @@ int main(int argc, char **argv)
     (void)std::system("uptime");
 
     // 1. CPU and memory.
-    const std::vector<Player> players {
-        {"decoder, no analysis demand", {self, "--decoder", mp3, "0"}},
-        {"decoder, analysis demand", {self, "--decoder", mp3, "1"}},
-        {"bare playbin", {self, "--playbin", mp3}},
-        {"mpv --no-video", mpv(mp3)},
-    };
-    std::vector<std::vector<Usage>> usage(players.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t p = 0; p < players.size(); ++p)
-            usage[p].push_back(runFor(players[p].argv, seconds));
-    }
-    const auto medianOf = [&](std::size_t p, double Usage::*field) {
-        std::vector<double> values;
-        for (const Usage &u : usage[p])
-            values.push_back(u.*field);
-        return median(values);
-    };
-    std::printf("\n%d s of a live 128 kbit/s MP3 Icecast mount into a null sink; medians of %d interleaved rounds\n",
-        seconds, rounds);
-    std::printf("(the decoder plays with EQ vintageAM and drive 18 %%)\n");
-    std::printf("  %-30s %9s %9s %9s\n", "player", "CPU s", "steady s", "peak MiB");
-    for (std::size_t p = 0; p < players.size(); ++p)
-        std::printf("  %-30s %9.2f %9.2f %9.1f\n", players[p].label, medianOf(p, &Usage::cpu),
-            medianOf(p, &Usage::steadyCpu), medianOf(p, &Usage::peakMiB));
-    const double playbin = medianOf(2, &Usage::cpu);
-    std::printf("  CPU ratio to bare playbin: no demand %.2f (target <= 1.0), demand %.2f (target <= 1.5); "
-                "to mpv: %.2f and %.2f\n",
-        medianOf(0, &Usage::cpu) / playbin, medianOf(1, &Usage::cpu) / playbin,
-        medianOf(0, &Usage::cpu) / medianOf(3, &Usage::cpu), medianOf(1, &Usage::cpu) / medianOf(3, &Usage::cpu));
-    for (std::size_t p = 0; p < 2; ++p) {
-        std::printf("  %s, CPU s by thread:\n", players[p].label);
-        std::map<std::string, std::vector<double>> byThread;
-        for (const Usage &u : usage[p]) {
-            for (const auto &[name, cpu] : u.threads)
-                byThread[name].push_back(cpu);
+    if (part != "start") {
+        const std::vector<Player> players {
+            {"decoder, no analysis demand", {self, "--decoder", mp3, "0"}},
+            {"decoder, analysis demand", {self, "--decoder", mp3, "1"}},
+            {"bare playbin", {self, "--playbin", mp3}},
+            {"mpv --no-video", mpv(mp3)},
+        };
+        std::vector<std::vector<Usage>> usage(players.size());
+        for (int round = 0; round < rounds; ++round) {
+            for (std::size_t p = 0; p < players.size(); ++p)
+                usage[p].push_back(runFor(players[p].argv, seconds));
         }
-        for (const auto &[name, values] : byThread)
-            std::printf("    %-18s %6.2f\n", name.c_str(), median(values));
+        const auto medianOf = [&](std::size_t p, double Usage::*field) {
+            std::vector<double> values;
+            for (const Usage &u : usage[p])
+                values.push_back(u.*field);
+            return median(values);
+        };
+        std::printf(
+            "\n%d s of a live 128 kbit/s MP3 Icecast mount into a null sink; medians of %d interleaved rounds\n",
+            seconds, rounds);
+        std::printf("(the decoder plays with EQ vintageAM and drive 18 %%)\n");
+        std::printf("  %-30s %9s %9s %9s\n", "player", "CPU s", "steady s", "peak MiB");
+        for (std::size_t p = 0; p < players.size(); ++p)
+            std::printf("  %-30s %9.2f %9.2f %9.1f\n", players[p].label, medianOf(p, &Usage::cpu),
+                medianOf(p, &Usage::steadyCpu), medianOf(p, &Usage::peakMiB));
+        const double playbin = medianOf(2, &Usage::cpu);
+        std::printf("  CPU ratio to bare playbin: no demand %.2f (target <= 1.0), demand %.2f (target <= 1.5); "
+                    "to mpv: %.2f and %.2f\n",
+            medianOf(0, &Usage::cpu) / playbin, medianOf(1, &Usage::cpu) / playbin,
+            medianOf(0, &Usage::cpu) / medianOf(3, &Usage::cpu), medianOf(1, &Usage::cpu) / medianOf(3, &Usage::cpu));
+        for (std::size_t p = 0; p < players.size(); ++p) {
+            std::printf("  %s, by thread:  CPU s  wake-ups/s\n", players[p].label);
+            std::map<std::string, std::vector<double>> byThread, wakeupsByThread;
+            for (const Usage &u : usage[p]) {
+                for (const auto &[name, cpu] : u.threads)
+                    byThread[name].push_back(cpu);
+                for (const auto &[name, count] : u.wakeups)
+                    wakeupsByThread[name].push_back(count / seconds);
+            }
+            for (const auto &[name, values] : byThread)
+                std::printf("    %-18s %6.2f %8.1f\n", name.c_str(), median(values), median(wakeupsByThread[name]));
+        }
     }
 
     // 2. Time to sound (the HLS writer has had its playlist filled meanwhile).
-    const std::vector<std::pair<std::string, std::vector<Player>>> starts {
+    std::vector<std::pair<std::string, std::vector<Player>>> starts {
         {"MP3 mount",
             {{"decoder", {self, "--decoder", mp3, "0"}}, {"bare playbin", {self, "--playbin", mp3}},
                 {"mpv", mpv(mp3)}}},
@@ -361,7 +377,11 @@ int main(int argc, char **argv)
             {{"system stream player", {self, "--system", hls}}, {"bare playbin", {self, "--playbin", hls}},
                 {"mpv", mpv(hls)}}},
     };
+    if (part == "cpu")
+        starts.clear();
     const int startRounds = std::max(5, rounds);
+    // Only now: a recording in 5 ms pieces holds the sink to a short latency, and with it every player's requests.
+    testsupport::MonitorProbe monitor(sink.name());
     std::printf(
         "\nTime from the play command to the first audible sample on the monitor; medians of %d rounds\n", startRounds);
     for (const auto &[mount, candidates] : starts) {
