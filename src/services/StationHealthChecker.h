@@ -17,6 +17,9 @@ public:
     {
         bool online = false;
         std::optional<qint64> latencyMs; // present only when online
+        // The request could not be made here (this process is out of file descriptors, or the system of them or
+        // of socket buffers): it says nothing about the station. Never online.
+        bool localFailure = false;
 
         bool operator==(const ProbeResult &) const = default;
     };
@@ -26,7 +29,8 @@ public:
     static constexpr int fallbackSearchLimit = 8;
 
     // A HEAD request; when that fails or answers outside 200 to 399, a GET of the first 512 bytes that is cut off
-    // as soon as its head arrives. The latency is that of the request that answered, on a monotonic clock.
+    // as soon as its head arrives. The latency is that of the request that answered, on a monotonic clock. A
+    // request that cannot be made here ends the probe as a local failure.
     // Any number of probes may run at once; they are not queued behind one another, also not on one host.
     static QCoro::Task<ProbeResult> probe(QUrl url);
 
