@@ -4,12 +4,11 @@
 #include "audio/IcyMetadata.h"
 #include "audio/PacketDecoder.h"
 #include "audio/StreamAnalysis.h"
+#include "audio/StreamConnection.h"
 #include "base/Network.h"
 #include "platform/PulseAudioOutput.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,7 +19,11 @@ namespace {
 
 constexpr int startBlocks = 3; // sound starts when the third block is queued
 constexpr std::size_t highWaterBlocks = 32; // about 6 s at 44.1 kHz: beyond it the connection waits
-constexpr qint64 readBufferBytes = 64 * 1024;
+constexpr qint64 readBufferBytes = StreamConnection::readBufferBytes;
+// Once sound plays, the socket gathers up to this much before it wakes the decoder, and no more than half of what
+// is queued to play would last.
+constexpr int maxGatherBytes = 64 * 1024;
+constexpr double maxGatherSeconds = 1.0;
 constexpr qsizetype feedSliceBytes = 4096;
 // With the queue at its high-water mark the connection is read again this much later; the queue then still holds
 // seconds of audio.
@@ -106,11 +109,11 @@ private:
     void triggerFallback();
     void fail(const QString &message);
     void cancelTransfer();
+    void updateGathering();
     template<typename Call> void deliver(Call call) { m_engine.deliver(m_generation, std::move(call)); }
 
     StreamAudioEngine &m_engine;
     AudioOutputFactory m_factory;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     SpectrumAnalyzer m_analyzer;
     TapBuffer m_tap;
     AnalysisThrottle m_throttle;
@@ -135,7 +138,7 @@ private:
     bool m_transferEnded = false;
     bool m_inputEnded = false;
     std::unique_ptr<QObject> m_session; // context of this start's connections: they die with it
-    net::ReplyPtr m_reply;
+    std::unique_ptr<StreamConnection> m_connection;
     IcyMetadataStripper m_icy;
     QByteArray m_backlog; // stripped audio bytes waiting for room in the queue
     qsizetype m_backlogPos = 0;
@@ -171,17 +174,14 @@ void StreamAudioEngine::Worker::startBody(
         triggerFallback();
         return;
     }
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request = net::request(url, net::userAgent::stream, timeoutMs);
-    request.setRawHeader("Icy-MetaData", "1");
     m_session = std::make_unique<QObject>();
-    m_reply.reset(m_network->get(request));
-    m_reply->setReadBufferSize(readBufferBytes);
-    QNetworkReply *reply = m_reply.get();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, m_session.get(), [this] { onResponse(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, m_session.get(), [this] { process(); });
-    QObject::connect(reply, &QNetworkReply::finished, m_session.get(), [this] { onFinished(); });
+    m_connection = std::make_unique<StreamConnection>(
+        url, StreamConnection::Headers {{"User-Agent", net::userAgent::stream}, {"Icy-MetaData", "1"}}, timeoutMs);
+    StreamConnection *connection = m_connection.get();
+    QObject::connect(connection, &StreamConnection::responded, m_session.get(), [this] { onResponse(); });
+    QObject::connect(connection, &StreamConnection::readyRead, m_session.get(), [this] { process(); });
+    QObject::connect(connection, &StreamConnection::finished, m_session.get(), [this] { onFinished(); });
+    connection->start();
 }
 
 void StreamAudioEngine::Worker::stopBody()
@@ -207,7 +207,6 @@ void StreamAudioEngine::Worker::stopBody()
 void StreamAudioEngine::Worker::shutdown()
 {
     stopBody();
-    m_network.reset();
 }
 
 void StreamAudioEngine::Worker::applyEQ(bool enabled, const Gains &gains, float driveMix)
@@ -279,17 +278,14 @@ void StreamAudioEngine::Worker::onResponse()
 {
     if (m_stopped || m_done || m_responseSeen)
         return;
-    QNetworkReply *reply = m_reply.get();
-    if (net::isRedirectOnTheWay(reply))
-        return;
-    const int status = net::statusCode(reply);
+    const int status = m_connection->status();
     m_responseSeen = true;
-    const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();
+    const QString contentType = QString::fromLatin1(m_connection->header("Content-Type")).toLower();
     if (handledByOtherPlayer(contentType) || status < 200 || status > 299) {
         triggerFallback();
         return;
     }
-    m_icy.reset(parseIcyMetaInt(reply->rawHeader("icy-metaint")));
+    m_icy.reset(parseIcyMetaInt(m_connection->header("icy-metaint")));
     m_decoder = std::make_unique<PacketDecoder>(hintFor(contentType),
         [this](const float *left, const float *right, int frames) { onPcm(left, right, frames); });
 }
@@ -302,14 +298,12 @@ void StreamAudioEngine::Worker::onFinished()
         onResponse();
     if (m_done)
         return;
-    QNetworkReply *reply = m_reply.get();
-    if (reply->error() == QNetworkReply::NoError) {
+    if (m_connection->errorString().isEmpty()) {
         m_transferEnded = true;
         process();
         return;
     }
-    // Only the transfer time-out aborts here: our own cancels cut the connections first.
-    const QString message = reply->errorString();
+    const QString message = m_connection->errorString();
     if (m_startedPlayback)
         fail(message);
     else
@@ -324,13 +318,13 @@ void StreamAudioEngine::Worker::process()
         onResponse();
     if (m_done || !m_decoder)
         return;
-    QNetworkReply *reply = m_reply.get();
+    StreamConnection *connection = m_connection.get();
     const auto room = [this] { return !m_queue || m_queue->queued() + m_overflow.size() < highWaterBlocks; };
     while (!m_done && room()) {
         if (m_backlogPos >= m_backlog.size()) {
             m_backlog.clear();
             m_backlogPos = 0;
-            const QByteArray chunk = reply->read(readBufferBytes);
+            const QByteArray chunk = connection->read(readBufferBytes);
             if (chunk.isEmpty())
                 break;
             m_backlog = m_icy.stripIcyMetadata(chunk, [this](const QString &title) {
@@ -349,8 +343,25 @@ void StreamAudioEngine::Worker::process()
     // and is read again once some of it has played.
     if (!m_done && !room() && !m_refillTimer->isActive())
         m_refillTimer->start(refillMs);
-    if (!m_done && m_transferEnded && !m_inputEnded && m_backlogPos >= m_backlog.size() && reply->bytesAvailable() == 0)
+    if (!m_done && m_transferEnded && !m_inputEnded && m_backlogPos >= m_backlog.size() && !connection->hasBody())
         endOfInput();
+    if (!m_done)
+        updateGathering();
+}
+
+// Before sound every byte counts, for a quick start. Then the socket gathers about a second of the stream, or half
+// of what is queued to play when that is less, so the decoder wakes a few times a second in large pieces.
+void StreamAudioEngine::Worker::updateGathering()
+{
+    int bytes = 1;
+    if (m_startedPlayback && m_decoder && m_queue && m_decoder->framesDecoded() > 0 && m_decoder->sampleRate() > 0) {
+        const double rate = m_decoder->sampleRate();
+        const double bytesPerSecond = double(m_decoder->bytesFed()) * rate / double(m_decoder->framesDecoded());
+        const double queuedSeconds = double(m_queue->queued()) * AudioBlock::capacity / rate;
+        const double seconds = std::min(maxGatherSeconds, queuedSeconds / 2);
+        bytes = int(std::clamp(bytesPerSecond * seconds, 1.0, double(maxGatherBytes)));
+    }
+    m_connection->setGatherBytes(bytes);
 }
 
 void StreamAudioEngine::Worker::feed(QByteArrayView audio)
@@ -505,14 +516,12 @@ void StreamAudioEngine::Worker::fail(const QString &message)
 void StreamAudioEngine::Worker::cancelTransfer()
 {
     m_done = true;
-    if (m_session) {
-        // What is queued still plays out (and is analysed); only the connection goes.
-        QObject::disconnect(m_reply.get(), nullptr, m_session.get(), nullptr);
+    // What is queued still plays out (and is analysed); only the connection goes, at once. It may be in the
+    // middle of one of its own signals, so the object itself goes later.
+    if (m_connection) {
+        m_connection->abort();
+        m_connection.release()->deleteLater();
     }
-    m_reply.reset();
-    // Following redirects can leave a spare connection to the host open and idle; it would hold a slot too.
-    if (m_network)
-        m_network->clearConnectionCache();
 }
 
 StreamAudioEngine::StreamAudioEngine(AudioOutputFactory outputFactory)
