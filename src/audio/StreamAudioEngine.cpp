@@ -114,7 +114,7 @@ private:
 
     StreamAudioEngine &m_engine;
     AudioOutputFactory m_factory;
-    SpectrumAnalyzer m_analyzer;
+    std::unique_ptr<SpectrumAnalyzer> m_analyzer; // made when first wanted: the FFT plan touches megabytes of code
     TapBuffer m_tap;
     AnalysisThrottle m_throttle;
     QTimer *m_analysisTimer;
@@ -262,7 +262,9 @@ void StreamAudioEngine::Worker::analyze()
     if (m_throttle.due(AnalysisThrottle::Clock::now())) {
         const auto back = std::size_t(std::max(0.0, m_output->latencySeconds()) * m_graph->sampleRate());
         if (m_graph->readTap(back, m_tap)) {
-            if (const auto frame = m_analyzer.analyze(m_tap.left.data(), m_tap.right.data(), TapBuffer::frames)) {
+            if (!m_analyzer)
+                m_analyzer = std::make_unique<SpectrumAnalyzer>();
+            if (const auto frame = m_analyzer->analyze(m_tap.left.data(), m_tap.right.data(), TapBuffer::frames)) {
                 deliver([f = *frame](StreamAudioEngine &engine) {
                     if (engine.m_analysisWanted && engine.onAnalysis)
                         engine.onAnalysis(QList<float>(f.spectrum.begin(), f.spectrum.end()), f.vuLeft, f.vuRight,
