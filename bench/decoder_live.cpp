@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -298,6 +299,8 @@ int main(int argc, char **argv)
     // A live HLS stream: ffmpeg keeps a playlist of six 2-second AAC segments up to date under the web root.
     QDir(icecast.webRoot()).mkpath(QStringLiteral("hls"));
     QProcess hlsWriter;
+    // Goes with the benchmark, also when that is killed.
+    hlsWriter.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     hlsWriter.start(QStringLiteral("ffmpeg"),
         {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-re"),
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
