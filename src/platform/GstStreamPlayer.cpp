@@ -404,9 +404,15 @@ void GstStreamPlayer::startRebuffering()
 {
     if (!m_pipeline || m_failed || !m_earlyStart)
         return;
-    const bool stalledNow = timeControl() == TimeControl::Playing;
     m_earlyStart = false;
-    m_buffering = true;
+    setBuffering(true);
+}
+
+// Holds the pipeline paused while buffering; losing sound to it is a stall.
+void GstStreamPlayer::setBuffering(bool buffering)
+{
+    const bool stalledNow = buffering && timeControl() == TimeControl::Playing;
+    m_buffering = buffering;
     applyTargetState();
     const QPointer<GstStreamPlayer> self(this);
     if (stalledNow)
@@ -493,16 +499,8 @@ void GstStreamPlayer::handleMessage(GstMessage *message)
             watchEmptyQueue();
             return;
         }
-        if (buffering == m_buffering)
-            return;
-        const bool stalledNow = buffering && timeControl() == TimeControl::Playing;
-        m_buffering = buffering;
-        applyTargetState();
-        const QPointer<GstStreamPlayer> self(this);
-        if (stalledNow)
-            Q_EMIT stalled();
-        if (self)
-            publishTimeControl();
+        if (buffering != m_buffering)
+            setBuffering(buffering);
         return;
     }
     case GST_MESSAGE_ASYNC_DONE:

@@ -69,6 +69,7 @@ private:
     void releasePipeline();
     void watchEmptyQueue();
     void startRebuffering();
+    void setBuffering(bool buffering);
 
     Options m_options;
     GstElement *m_pipeline = nullptr;
