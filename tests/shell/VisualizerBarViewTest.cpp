@@ -9,6 +9,7 @@
 #include "shell/theme/BrassaTheme.h"
 
 #include <QSignalSpy>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace viewtest;
@@ -218,6 +219,41 @@ TEST(VisualizerBarWindow, NoFrameForTwoSecondsWhileHiddenWithADecoderStreamPlayi
     spin(2000);
     EXPECT_EQ(frames.size(), 0);
     EXPECT_EQ(v.store().state(), State::playing());
+}
+
+// The bar asks the decoder for its analysis while it is on screen: hidden, or in a hidden window, it holds no
+// demand and no results arrive; shown again, the analysis is live at once.
+TEST(VisualizerBarWindow, TheBarHoldsTheAnalysisDemandOnlyWhileOnScreen)
+{
+    VisualizerWorld v;
+    AudioStudioController &studio = v.studio();
+    EXPECT_TRUE(waitFor([&] { return studio.analysisDemand() == 1; }, 2000));
+    v.playDecoderStream();
+    ASSERT_TRUE(waitFor([&] { return studio.isRealFFTActive(); }, 10000));
+
+    QSignalSpy results(&studio, &AudioStudioController::spectrumChanged);
+    const auto quietFor = [&](int ms) {
+        spin(300);
+        results.clear();
+        spin(ms);
+        return results.isEmpty() && !studio.isRealFFTActive();
+    };
+    v.world.mainView()->setProperty("showVisualizer", false);
+    ASSERT_TRUE(waitFor([&] { return v.item("liveVisualizerBar") == nullptr; }, 2000));
+    EXPECT_EQ(studio.analysisDemand(), 0);
+    EXPECT_TRUE(quietFor(1000)) << "no analysis while hidden";
+
+    v.world.mainView()->setProperty("showVisualizer", true);
+    ASSERT_TRUE(waitFor([&] { return studio.analysisDemand() == 1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return studio.isRealFFTActive(); }, 1000));
+
+    v.world.window()->hide();
+    ASSERT_TRUE(waitFor([&] { return studio.analysisDemand() == 0; }, 2000)) << "the window is closed";
+    EXPECT_TRUE(quietFor(500));
+    v.world.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.world.window()));
+    EXPECT_TRUE(waitFor([&] { return studio.analysisDemand() == 1; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return studio.isRealFFTActive(); }, 1000));
 }
 
 } // namespace
