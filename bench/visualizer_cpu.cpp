@@ -5,6 +5,8 @@
 // the whole process, and frames and analysis results per second. Each mode is set against the hidden phase of
 // its round (shown minus hidden), paused shown against paused hidden.
 //
+// Hidden, the bar holds no analysis demand, so the decoder does no analysis and no results arrive.
+//
 // Second figure, same run: GUI-thread time per pointer move while dragging an EQ band and the drive (each move
 // saves the EQ record) against the ambience master slider (no saving), each move until its frame is shown.
 //
@@ -261,9 +263,10 @@ int main(int argc, char **argv)
         pausedShown.push_back(measure(counters, seconds));
         show(false);
         pausedHidden.push_back(measure(counters, seconds));
+        // The bar is hidden now, so the decoder plays on without analysis.
         store.togglePlay();
-        if (!waitFor([&] { return studio.isRealFFTActive(); }, 20000)) {
-            std::fprintf(stderr, "no live analysis after the pause\n");
+        if (!waitFor([&] { return store.state().kind == RadioPlaybackState::Kind::playing; }, 20000)) {
+            std::fprintf(stderr, "no playback after the pause\n");
             return 1;
         }
         std::printf("round %d\n", round + 1);

@@ -66,9 +66,12 @@ void drawSpectrum(QPainter &painter, QSizeF size, const Picture &picture, const 
 
 void drawSingleAnalogVU(QPainter &painter, const QRectF &face, float level, QChar label, const Colors &colors)
 {
+    // The faces lie apart on the clear picture: written as they are, like the spectrum's bars.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0.96f, 0.91f, 0.77f, 0.1f));
     painter.drawRoundedRect(face, 6, 6);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     const QPointF pivot = vuPivot(face);
     const qreal r = vuRadius(face);
@@ -88,13 +91,13 @@ void drawSingleAnalogVU(QPainter &painter, const QRectF &face, float level, QCha
     drawCentredText(painter, QPointF(face.left() + 18, face.bottom() - 9), QStringLiteral("VU ") + label, caption, 8.5);
 }
 
-// Strokes the open path through the points as runs of eight segments that share their end points. The raster
-// engine fills a long wavy outline across the whole canvas in bands, several times over; eight short ones take a
-// quarter of the time. The runs meet on a point inside their round caps, so only the antialiased rim there can
+// Strokes the open path through the points as runs of four segments that share their end points. The raster
+// engine fills a long wavy outline across the whole canvas in bands, several times over; short ones take a
+// fraction of the time. The runs meet on a point inside their round caps, so only the antialiased rim there can
 // differ by a shade.
 void strokeInPieces(QPainter &painter, const QPolygonF &points, const QPen &pen)
 {
-    constexpr qsizetype segments = 8;
+    constexpr qsizetype segments = 4;
     for (qsizetype first = 0; first + 1 < points.size(); first += segments) {
         QPainterPath piece;
         piece.addPolygon(points.mid(first, segments + 1));
