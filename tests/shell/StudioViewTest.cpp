@@ -546,7 +546,9 @@ TEST(AmbiencePopoverWindow, LevelsPresetsMuteAndLanguage)
     EXPECT_EQ(mixer.masterVolume(), 0.4);
     EXPECT_NEAR(s.item("ambienceMaster")->property("value").toDouble(), 0.4, 1e-9);
 
+    QQuickItem *offButton = s.item("ambiencePreset_off");
     s.world.app().preferences().setLanguageRaw(QStringLiteral("en"));
+    EXPECT_EQ(s.item("ambiencePreset_off"), offButton) << "renamed, not made anew";
     EXPECT_EQ(textOf(s.item("ambienceTitle")), "Ambience Mixer");
     EXPECT_EQ(textOf(mute), "Mute");
     EXPECT_EQ(textOf(s.item("ambiencePreset_rain_vinyl")), "Rain & Vinyl");

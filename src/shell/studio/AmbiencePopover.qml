@@ -61,14 +61,16 @@ Item {
         Row {
             spacing: 6
 
+            // Counted, not listed, so a change of language renames the buttons instead of making them anew.
             Repeater {
-                model: mixerModel.presetButtons
+                model: mixerModel.presetButtons.length
 
                 PlainButton {
-                    required property var modelData
+                    required property int index
+                    readonly property var preset: mixerModel.presetButtons[index]
 
-                    objectName: "ambiencePreset_" + modelData.key
-                    text: modelData.title
+                    objectName: "ambiencePreset_" + preset.key
+                    text: preset.title
                     textSize: 10.5
                     textWeight: Font.DemiBold
                     horizontalPadding: 8
@@ -76,7 +78,7 @@ Item {
                     radius: 6
                     ink: Theme.primaryInk
                     fill: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.14)
-                    onClicked: mixerModel.applyPreset(modelData.key)
+                    onClicked: mixerModel.applyPreset(preset.key)
                 }
             }
         }
