@@ -1,3 +1,4 @@
+#include "RecordingStreams.h"
 #include "support/FakeWorkspace.h"
 #include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
@@ -51,15 +52,7 @@ struct StudioWorld
     explicit StudioWorld(WorldOptions options = {})
         : world(playback.environment(), std::move(options))
     {
-        TestHttpServer::Response endless;
-        endless.source = [](qint64) { return QByteArray(2048, 'r'); };
-        endless.chunkDelayMs = 5;
-        server.route(QStringLiteral("/live.mp3"), endless);
-        server.route(QStringLiteral("/gone.mp3"), TestHttpServer::Response::status(404, "<html>gone</html>"));
-        TestHttpServer::Response slow = TestHttpServer::Response::ok(
-            "[playlist]\nFile1=" + server.url(QStringLiteral("/live.mp3")).toString().toUtf8() + "\n", "audio/x-scpls");
-        slow.headDelayMs = 1500;
-        server.route(QStringLiteral("/slow.pls"), slow);
+        shelltest::routeRecordingStreams(server);
     }
 
     ~StudioWorld() { world.store().recorder()->stop(); }
