@@ -18,6 +18,15 @@ ListView {
 
     signal activated(int index)
 
+    // A list at its top stays there when its header grows (a status line comes), so the header shows and the
+    // rows move down; one scrolled down keeps its rows in place.
+    property bool atTop: true
+    onMovementEnded: atTop = atYBeginning
+    function keepTop() {
+        if (atTop)
+            positionViewAtBeginning()
+    }
+
     // Rows a page key moves by: those that fit the list's height.
     readonly property int pageRows: Math.max(1, Math.floor(height / ((currentItem ? currentItem.height : 52) + spacing)))
 
@@ -36,6 +45,7 @@ ListView {
             return
         currentIndex = Math.max(0, Math.min(count - 1, to))
         positionViewAtIndex(currentIndex, ListView.Contain)
+        atTop = atYBeginning
     }
 
     spacing: 8
@@ -93,6 +103,8 @@ ListView {
         width: list.width
         readonly property bool hasContent: headerLoader.item !== null && headerLoader.item.visible
         readonly property bool showsEmpty: list.count === 0 && list.emptyText.length > 0
+        // After the list has placed the header anew.
+        onHeightChanged: Qt.callLater(list.keepTop)
 
         Loader {
             id: headerLoader

@@ -73,6 +73,8 @@ Column {
             delegate: PlainButton {
                 required property var modelData
                 objectName: "quickFilter_" + modelData.label
+                // Whole pixels, so each chip's stroke lands on the pixel grid.
+                width: Math.ceil(implicitWidth)
                 text: modelData.label
                 textSize: 11.5
                 textWeight: Font.Medium

@@ -75,6 +75,8 @@ Item {
                     readonly property bool active: browser.activeTab === modelData.tab
                     readonly property bool accented: modelData.accented
                     objectName: "tabChip_" + modelData.tab
+                    // Whole pixels, so each chip's stroke lands on the pixel grid.
+                    width: Math.ceil(implicitWidth)
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     symbol: modelData.icon
                     symbolSize: modelData.iconSize
@@ -90,10 +92,6 @@ Item {
                     horizontalPadding: 10
                     verticalPadding: 6
                     onClicked: browser.tapTab(modelData.tab)
-
-                    Accessible.role: Accessible.PageTab
-                    Accessible.checkable: true
-                    Accessible.checked: active
                 }
             }
         }

@@ -17,6 +17,11 @@ void BrowserView::parkPointer()
         QCursor::setPos(screen, screen->geometry().bottomRight());
 }
 
+QList<RadioStation> BrowserView::defaultLibrary()
+{
+    return {station(QStringLiteral("Loopback A")), station(QStringLiteral("Loopback B"))};
+}
+
 void BrowserView::tap(BrowserTab tab)
 {
     QQuickItem *target = chip(tab);

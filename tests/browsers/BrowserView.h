@@ -36,6 +36,8 @@ public:
         parkPointer();
         viewtest::WorldOptions options;
         prepare(*this, options);
+        if (!options.stations)
+            options.stations = defaultLibrary();
         RadioStore::Environment environment = playback.environment();
         environment.directoryURLs = {testsupport::baseOf(directory)};
         m_world = std::make_unique<viewtest::ViewWorld>(environment, std::move(options));
@@ -84,6 +86,8 @@ private:
     // On the test display the real pointer rests in the screen's far corner, outside the window, so it sends no
     // hover of its own.
     static void parkPointer();
+    // Two stations that play through the fake system player.
+    static QList<RadioStation> defaultLibrary();
 
     std::unique_ptr<viewtest::ViewWorld> m_world;
 };
