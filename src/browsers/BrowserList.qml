@@ -133,7 +133,10 @@ ListView {
     T.ScrollBar.vertical: T.ScrollBar {
         id: bar
         objectName: "listScrollBar"
-        policy: list.contentHeight > list.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+        readonly property bool overflowing: list.contentHeight > list.height
+        policy: overflowing ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+        // Hidden, it leaves the rows' right edge to the rows.
+        visible: overflowing
         hoverEnabled: true
         padding: 2
         implicitWidth: 9
@@ -144,7 +147,6 @@ ListView {
             radius: width / 2
             color: Theme.secondaryInk
             opacity: bar.pressed ? 0.75 : (bar.hovered ? 0.6 : 0.4)
-            visible: bar.policy === T.ScrollBar.AlwaysOn
         }
     }
 }
