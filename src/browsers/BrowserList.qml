@@ -57,6 +57,9 @@ ListView {
     activeFocusOnTab: true
     keyNavigationEnabled: false
     highlightFollowsCurrentItem: false
+    // No current row until the keyboard or a click picks one: a view keeps its current row's delegate alive,
+    // and with it that row's picture transfer, however far the list scrolls away.
+    currentIndex: -1
 
     // Coming in with Tab, the ring starts on a row in sight.
     onActiveFocusChanged: {

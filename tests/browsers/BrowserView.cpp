@@ -57,7 +57,7 @@ QQuickItem *BrowserView::row(int index)
     QQuickItem *shown = list();
     if (!shown)
         return nullptr;
-    QMetaObject::invokeMethod(shown, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 2 /* Contain */));
+    QMetaObject::invokeMethod(shown, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* ListView.Contain */));
     QQuickTest::qWaitForPolish(shown);
     QQuickItem *found = nullptr;
     QMetaObject::invokeMethod(shown, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
