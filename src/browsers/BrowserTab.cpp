@@ -1,7 +1,5 @@
 #include "browsers/BrowserTab.h"
 
-#include "browsers/BrowserGlyphs.h"
-
 #include <QVariantMap>
 
 namespace browserTab {
@@ -27,13 +25,13 @@ ChipIcon chipIcon(BrowserTab tab)
 {
     switch (tab) {
     case BrowserTab::Oi:
-        return {glyph::boltFill, 10.5, true};
+        return {QStringLiteral("bolt.fill"), 10.5, true};
     case BrowserTab::Dub:
-        return {glyph::speakerWave3Fill, 10, true};
+        return {QStringLiteral("speaker.wave.3.fill"), 10, true};
     case BrowserTab::Concierge:
-        return {glyph::wandAndStars, 10.5, false};
+        return {QStringLiteral("wand.and.stars"), 10.5, false};
     case BrowserTab::Discovery:
-        return {glyph::heartFill, 9.5, false};
+        return {QStringLiteral("heart.fill"), 9.5, false};
     default:
         return {};
     }
@@ -67,7 +65,7 @@ QVariantList BrowserTabs::chips()
         chips.append(QVariantMap {
             {QStringLiteral("tab"), int(tab)},
             {QStringLiteral("rawValue"), ::rawValue(tab)},
-            {QStringLiteral("icon"), icon.codepoint},
+            {QStringLiteral("icon"), icon.symbol},
             {QStringLiteral("iconSize"), icon.size},
             {QStringLiteral("iconBold"), icon.bold},
             {QStringLiteral("accented"), browserTab::accented(tab)},

@@ -26,8 +26,8 @@ public:
 
     using QObject::QObject;
 
-    // One entry per tab in chip order: {tab, rawValue, icon (a Material Icons codepoint, 0 for none), iconSize,
-    // iconBold, accented}. The title comes from `title`, so it follows the language.
+    // One entry per tab in chip order: {tab, rawValue, icon (a symbol name of the shared table, empty for none),
+    // iconSize, iconBold, accented}. The title comes from `title`, so it follows the language.
     static QVariantList chips();
     // The Search tab's shortcut chips: {label, countryCode, tag}, an empty code or tag meaning none.
     static QVariantList quickFilters();
@@ -63,10 +63,10 @@ namespace browserTab {
 
 QString title(BrowserTab tab, AppLanguage language);
 
-// A chip's glyph: a Material Icons codepoint (0 for none), its pixel size and weight.
+// A chip's glyph: a symbol name of the shared table (empty for none), its pixel size and weight.
 struct ChipIcon
 {
-    int codepoint = 0;
+    QString symbol;
     double size = 0;
     bool bold = false;
 

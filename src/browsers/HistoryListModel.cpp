@@ -1,6 +1,5 @@
 #include "browsers/HistoryListModel.h"
 
-#include "browsers/BrowserGlyphs.h"
 #include "browsers/HistoryTimeFormat.h"
 #include "engine/RadioStation.h"
 
@@ -74,7 +73,7 @@ QVariant HistoryListModel::rowData(const HistoryEntry &entry, int role) const
     case ArtworkURLRole:
         return entry.artworkURL ? validStreamURL(*entry.artworkURL).value_or(QUrl()) : QUrl();
     case FallbackGlyphRole:
-        return glyph::playFill;
+        return QStringLiteral("play.fill");
     default:
         return {};
     }

@@ -24,7 +24,7 @@ public:
         SubtitleRole, // "artist · station", or the station alone
         TimeRole, // the time of day in the listener's short style
         ArtworkURLRole, // http(s) with a host, else empty
-        FallbackGlyphRole,
+        FallbackGlyphRole, // a symbol name of the shared table (Symbols)
     };
     Q_ENUM(Role)
 

@@ -1,7 +1,6 @@
 #include "browsers/StationListModel.h"
 
 #include "base/TextUtil.h"
-#include "browsers/BrowserGlyphs.h"
 #include "shell/theme/BrassaTheme.h"
 
 #include <QColor>
@@ -363,7 +362,7 @@ QVariant StationListModel::rowData(const StationListRow &row, int role) const
     case OverlayRole:
         return int(row.connecting ? Overlay::Spinner : (row.playing ? Overlay::PauseGlyph : Overlay::NoOverlay));
     case FallbackGlyphRole:
-        return row.current ? glyph::radio : glyph::playFill;
+        return row.current ? QStringLiteral("radio") : QStringLiteral("play.fill");
     case HealthStatusRole:
         return rawValue(row.health.status);
     case HealthShownRole:
@@ -377,13 +376,15 @@ QVariant StationListModel::rowData(const StationListRow &row, int role) const
     case FavoriteRole:
         return row.favorite;
     case StarGlyphRole:
-        return row.favorite ? glyph::starFill : glyph::star;
+        return row.favorite ? QStringLiteral("star.fill") : QStringLiteral("star");
     case StarToolTipRole:
         return row.favorite ? QStringLiteral("Fjern fra favoritter") : QStringLiteral("Merk som favoritt");
     case SavedRole:
         return savedTab || row.saved;
     case SaveGlyphRole:
-        return savedTab ? glyph::trash : (row.saved ? glyph::checkmarkCircleFill : glyph::plusCircle);
+        if (savedTab)
+            return QStringLiteral("trash");
+        return row.saved ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle");
     case SaveAccentRole:
         return !savedTab && row.saved;
     case SaveToolTipRole:

@@ -81,7 +81,7 @@ public:
         ConnectingRole,
         PictureOpacityRole, // of the thumbnail's picture or its stand-in while loading
         OverlayRole,
-        FallbackGlyphRole,
+        FallbackGlyphRole, // the glyph roles name symbols of the shared table (Symbols)
         HealthStatusRole, // the record's raw status
         HealthShownRole,
         HealthColorRole,

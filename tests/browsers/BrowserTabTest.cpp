@@ -1,5 +1,6 @@
 #include "browsers/BrowserTab.h"
 #include "platform/ResourceBundle.h"
+#include "shell/controls/SymbolTable.h"
 #include "shell/theme/BrassaFonts.h"
 #include "support/QtPrinters.h"
 
@@ -24,10 +25,10 @@ TEST(BrowserTab, TenTabsInChipOrderWithTitlesAndRawValues)
         browserTab::ChipIcon icon;
     } rows[] = {
         {BrowserTab::Saved, "Mine kanaler", "My Stations", {}},
-        {BrowserTab::Oi, "Oi!", "Oi!", {0xea0b, 10.5, true}},
-        {BrowserTab::Dub, "Dub!", "Dub!", {0xe050, 10, true}},
-        {BrowserTab::Concierge, "Concierge", "Concierge", {0xe663, 10.5, false}},
-        {BrowserTab::Discovery, "Oppdaget", "Discovered", {0xe87d, 9.5, false}},
+        {BrowserTab::Oi, "Oi!", "Oi!", {"bolt.fill", 10.5, true}},
+        {BrowserTab::Dub, "Dub!", "Dub!", {"speaker.wave.3.fill", 10, true}},
+        {BrowserTab::Concierge, "Concierge", "Concierge", {"wand.and.stars", 10.5, false}},
+        {BrowserTab::Discovery, "Oppdaget", "Discovered", {"heart.fill", 9.5, false}},
         {BrowserTab::Local, "Lokale", "Local", {}},
         {BrowserTab::Popular, "Populære", "Popular", {}},
         {BrowserTab::Explore, "Søk", "Search", {}},
@@ -43,6 +44,9 @@ TEST(BrowserTab, TenTabsInChipOrderWithTitlesAndRawValues)
         EXPECT_EQ(browserTab::title(row.tab, AppLanguage::no), QString::fromUtf8(row.raw));
         EXPECT_EQ(browserTab::title(row.tab, AppLanguage::en), QString::fromUtf8(row.english));
         EXPECT_EQ(browserTab::chipIcon(row.tab), row.icon) << row.raw;
+        if (!row.icon.symbol.isEmpty()) {
+            EXPECT_TRUE(symbolTable::codepoint(row.icon.symbol)) << "in the shared symbol table: " << row.raw;
+        }
         EXPECT_EQ(browserTab::accented(row.tab), row.tab == BrowserTab::Oi || row.tab == BrowserTab::Dub);
     }
     for (const char *other : {"", "mine kanaler", "Mine kanaler ", "Søk ", "My Stations", "saved", "oi"})
@@ -77,7 +81,7 @@ TEST(BrowserTab, QmlNamesTabsAndReadsChipsTitlesAndRawValues)
             property int fromRaw: BrowserTab.fromRawValue("Historikk")
             property int none: BrowserTab.fromRawValue("History")
             property int chips: BrowserTab.chips.length
-            property int firstIcon: BrowserTab.chips[1].icon
+            property string firstIcon: BrowserTab.chips[1].icon
             property string firstFilter: BrowserTab.quickFilters[0].countryCode
         })",
         QUrl());
@@ -91,7 +95,7 @@ TEST(BrowserTab, QmlNamesTabsAndReadsChipsTitlesAndRawValues)
     EXPECT_EQ(object->property("fromRaw").toInt(), int(BrowserTab::History));
     EXPECT_EQ(object->property("none").toInt(), -1);
     EXPECT_EQ(object->property("chips").toInt(), 10);
-    EXPECT_EQ(object->property("firstIcon").toInt(), 0xea0b);
+    EXPECT_EQ(object->property("firstIcon").toString(), QStringLiteral("bolt.fill"));
     EXPECT_EQ(object->property("firstFilter").toString(), QStringLiteral("NO"));
 }
 

@@ -73,7 +73,8 @@ TEST(HistoryList, RowsShowTheSongOrTheStationAndOnlyWebArtwork)
         EXPECT_EQ(value(model, row, "title").toString(), QString::fromUtf8(rows[row].title)) << row;
         EXPECT_EQ(value(model, row, "subtitle").toString(), QString::fromUtf8(rows[row].subtitle)) << row;
         EXPECT_EQ(value(model, row, "artworkURL").toUrl(), rows[row].artwork) << row;
-        EXPECT_EQ(value(model, row, "fallbackGlyph").toInt(), 0xe037) << "play.fill, never the radio symbol";
+        EXPECT_EQ(value(model, row, "fallbackGlyph").toString(), QStringLiteral("play.fill"))
+            << "never the radio symbol";
         EXPECT_FALSE(value(model, row, "time").toString().isEmpty());
     }
     EXPECT_EQ(model.emptyText(), QString());

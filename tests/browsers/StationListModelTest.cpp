@@ -216,26 +216,28 @@ TEST_F(StationLists, RowsShowWhatTheStoreSays)
     } cases[] = {
         {"a library change flips a directory row's save button", Source::Directory,
             [](StationLists &t) { t.store().add(station(QStringLiteral("X"))); }, "X",
-            {{"saved", false}, {"saveGlyph", 0xe148}, {"saveAccent", false}, {"saveToolTip", "Lagre i Mine kanaler"}},
-            {{"saved", true}, {"saveGlyph", 0xe86c}, {"saveAccent", true}, {"saveToolTip", "Fjern fra Mine kanaler"}}},
+            {{"saved", false}, {"saveGlyph", "plus.circle"}, {"saveAccent", false},
+                {"saveToolTip", "Lagre i Mine kanaler"}},
+            {{"saved", true}, {"saveGlyph", "checkmark.circle.fill"}, {"saveAccent", true},
+                {"saveToolTip", "Fjern fra Mine kanaler"}}},
         {"the saved tab's button always removes", Source::Saved, {}, "B",
-            {{"saved", true}, {"saveGlyph", 0xe92e}, {"saveAccent", false}, {"saveToolTip", "Fjern kanal"},
+            {{"saved", true}, {"saveGlyph", "trash"}, {"saveAccent", false}, {"saveToolTip", "Fjern kanal"},
                 {"showsStar", true}},
             {}},
         {"the directory shows no star", Source::Directory, {}, "X", {{"showsStar", false}}, {}},
         {"a favourite fills the star", Source::Saved,
             [](StationLists &t) { t.store().toggleFavorite(t.saved(QStringLiteral("B"))); }, "B",
-            {{"favorite", false}, {"starGlyph", 0xe83a}, {"starToolTip", "Merk som favoritt"}},
-            {{"favorite", true}, {"starGlyph", 0xe838}, {"starToolTip", "Fjern fra favoritter"}}},
+            {{"favorite", false}, {"starGlyph", "star"}, {"starToolTip", "Merk som favoritt"}},
+            {{"favorite", true}, {"starGlyph", "star.fill"}, {"starToolTip", "Fjern fra favoritter"}}},
         {"playing lights the row, dims the picture and shows the pause glyph", Source::Saved,
             [](StationLists &t) {
                 t.store().play(t.saved(QStringLiteral("B")));
                 t.player()->reportTimeControl(TimeControl::Playing);
             },
             "B",
-            {{"current", false}, {"playing", false}, {"connecting", false}, {"fallbackGlyph", 0xe037},
+            {{"current", false}, {"playing", false}, {"connecting", false}, {"fallbackGlyph", "play.fill"},
                 {"pictureOpacity", 0.92}, {"overlay", int(StationListModel::Overlay::NoOverlay)}},
-            {{"current", true}, {"playing", true}, {"connecting", false}, {"fallbackGlyph", 0xe03e},
+            {{"current", true}, {"playing", true}, {"connecting", false}, {"fallbackGlyph", "radio"},
                 {"pictureOpacity", 0.45}, {"overlay", int(StationListModel::Overlay::PauseGlyph)}}},
         {"connecting wins over the pause glyph", Source::Saved,
             [](StationLists &t) { t.store().play(t.saved(QStringLiteral("C"))); }, "C", {{"connecting", false}},
@@ -243,7 +245,7 @@ TEST_F(StationLists, RowsShowWhatTheStoreSays)
                 {"overlay", int(StationListModel::Overlay::Spinner)}, {"pictureOpacity", 0.45}}},
         {"the first station is current but idle at start", Source::Saved, {}, "A",
             {{"current", true}, {"playing", false}, {"connecting", false}, {"pictureOpacity", 0.92},
-                {"overlay", int(StationListModel::Overlay::NoOverlay)}, {"fallbackGlyph", 0xe03e}},
+                {"overlay", int(StationListModel::Overlay::NoOverlay)}, {"fallbackGlyph", "radio"}},
             {}},
         {"a directory row's logo is its favicon when that is a web address", Source::Directory, {}, "X",
             {{"logoURL", QUrl(QStringLiteral("http://127.0.0.1:1/x.png"))}, {"subtitle", "Norway · jazz, rock"},
@@ -583,7 +585,7 @@ TEST_F(StationLists, APresetStarShowsTheSavedCopy)
     store().add(favourite);
     nextTurn();
     EXPECT_TRUE(value(*dubList, row, "favorite").toBool()) << "a saved favourite shows a filled star";
-    EXPECT_EQ(value(*dubList, row, "starGlyph").toInt(), 0xe838);
+    EXPECT_EQ(value(*dubList, row, "starGlyph").toString(), QStringLiteral("star.fill"));
     EXPECT_EQ(value(*dubList, row, "starToolTip").toString(), QStringLiteral("Fjern fra favoritter"));
 
     dubList->toggleFavorite(row);

@@ -3,6 +3,7 @@
 #include "support/TestHttpServer.h"
 #include "support/views/ViewWorld.h"
 
+#include "browsers/BrowserTab.h"
 #include "shell/theme/BrassaTheme.h"
 
 #include <QElapsedTimer>
@@ -316,20 +317,20 @@ TEST(MainViewShortcuts, CtrlFAsksForTheSearchFocusEveryTimeFromAnyTabAndWithAPop
     ASSERT_TRUE(activate(world.window()));
     QQuickItem *view = world.mainView();
     QSignalSpy requests(view, SIGNAL(searchFocusRequested()));
-    view->setProperty("activeTab", QStringLiteral("history"));
+    view->setProperty("activeTab", int(BrowserTab::History));
 
     keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(view->property("activeTab").toString(), QStringLiteral("explore"));
+    EXPECT_EQ(view->property("activeTab").toInt(), int(BrowserTab::Explore));
     EXPECT_TRUE(view->property("searchFocused").toBool());
     EXPECT_EQ(requests.count(), 1);
     keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(requests.count(), 2);
 
-    view->setProperty("activeTab", QStringLiteral("saved"));
+    view->setProperty("activeTab", int(BrowserTab::Saved));
     view->setProperty("showingSleepPopover", true);
     ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("sleepChoice_30"))); }));
     keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(view->property("activeTab").toString(), QStringLiteral("explore"));
+    EXPECT_EQ(view->property("activeTab").toInt(), int(BrowserTab::Explore));
     EXPECT_EQ(requests.count(), 3);
 }
 
@@ -381,7 +382,7 @@ TEST(MainViewShortcuts, NeitherActsUnderASheetOrTheAlert)
         }));
         keyClick(world.window(), Qt::Key_F, Qt::ControlModifier);
         keyClick(world.window(), Qt::Key_N, Qt::ControlModifier);
-        EXPECT_EQ(view->property("activeTab").toString(), QStringLiteral("saved"));
+        EXPECT_EQ(view->property("activeTab").toInt(), int(BrowserTab::Saved));
         EXPECT_EQ(requests.count(), 0);
         EXPECT_FALSE(view->property("showingAddSheet").toBool());
     }

@@ -52,7 +52,8 @@ std::unique_ptr<QQuickItem> focusedTextField(QQuickWindow *window)
 QColor backgroundPixel(QQuickWindow *window)
 {
     const QImage image = window->grabWindow();
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() * 3 / 4);
+    // In the side padding below the glow, beside the browser.
+    return image.isNull() ? QColor() : image.pixelColor(12, image.height() * 3 / 4);
 }
 
 TEST(MainWindow, OpensOnceWithTitleAndSize)
@@ -309,6 +310,9 @@ TEST(BrassaCard, DrawsItsFillAndAOnePixelEdgeInsideOnTop)
     std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_NE(card, nullptr) << component.errorString().toStdString();
     card->setParentItem(window->contentItem());
+    // Over the plain canvas: the browser's rows would lie behind it.
+    if (auto *browser = window->findChild<QQuickItem *>(QStringLiteral("browserRegion")))
+        browser->setVisible(false);
     const QPoint origin = card->mapToScene(QPointF(0, 0)).toPoint();
 
     const BrassaPalette &punk = brassaTheme::palette(BrassaTheme::punk);

@@ -42,4 +42,9 @@ struct RadioStoreTestAccess
     {
         store.setConciergeIntent(std::move(intent));
     }
+    // The health table as a sweep leaves it, keyed by station identity (text::stationKey).
+    static void setHealthRecords(RadioStore &store, RadioStore::HealthRecords records)
+    {
+        store.setHealthRecords(std::move(records));
+    }
 };

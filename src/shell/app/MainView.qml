@@ -5,6 +5,7 @@ import Quillbrassa.Store
 import Quillbrassa.Controls
 import Quillbrassa.Studio
 import Quillbrassa.Transport
+import Quillbrassa.Browsers
 import Quillbrassa.Shell
 
 // The main window's content below the menu bar: the themed backdrop and glow, the column of regions (header,
@@ -15,7 +16,7 @@ Item {
     objectName: "mainView"
 
     // Presentation state, none of it saved.
-    property string activeTab: "saved"
+    property int activeTab: BrowserTab.Saved
     property bool showingAddSheet: false
     property bool showHiFiBar: false
     property bool showingSleepPopover: false
@@ -35,7 +36,11 @@ Item {
     // `signal dismiss()` and emits it once it has faded out.
     property Component oiPopup: null
     property Component dubPopup: null
-    property Component addStationSheet: null
+    property Component addStationSheet: Component {
+        AddStationSheet {
+            onDone: view.showingAddSheet = false
+        }
+    }
 
     readonly property real sidePadding: 24
     readonly property real topPadding: 14
@@ -229,6 +234,14 @@ Item {
         width: view.columnWidth
         height: view.sharedHeight - view.tunerHeight
         z: 1
+
+        StationBrowserView {
+            objectName: "stationBrowser"
+            anchors.fill: parent
+            mainView: view
+            onOiTap: view.showingOiPopup = true
+            onDubTap: view.showingDubPopup = true
+        }
     }
 
     // Each showing is a fresh instance: the timers of one that has gone die with it and never close a newer one.
@@ -287,7 +300,7 @@ Item {
     Shortcut {
         sequence: "Ctrl+F"
         onActivated: {
-            view.activeTab = "explore"
+            view.activeTab = BrowserTab.Explore
             view.searchFocused = true
             view.searchFocusRequested()
         }

@@ -6,7 +6,8 @@ import Quillbrassa.Theme
 // A button that draws only its label: an optional symbol and an optional text, on a rounded background whose
 // look the user sets. Every button of the views is one of these (or a control made from it), so each has an
 // accessible name (its text, else its help text), a press action for screen readers, the shared tool-tip, and
-// takes the keyboard focus from Tab only (a click never pulls focus out of a text field).
+// takes the keyboard focus from Tab only (a click never pulls focus out of a text field). Return or Enter clicks
+// a focused button; Space stays the window's play/pause. While `busy`, a spinner stands in for the symbol.
 T.AbstractButton {
     id: control
 
@@ -28,10 +29,11 @@ T.AbstractButton {
     property real fixedWidth: 0
     property real fixedHeight: 0
     property bool dimsWhenDisabled: true
+    property bool busy: false
     // The width with the text shown, whether it is shown or not, from the text's metrics alone.
     readonly property real fullWidth: fixedWidth > 0 ? fixedWidth
-        : leftPadding + rightPadding + (symbol !== "" ? glyph.implicitWidth : 0)
-          + (text.length > 0 ? label.implicitWidth + (symbol !== "" ? spacing : 0) : 0)
+        : leftPadding + rightPadding + (symbol !== "" || busy ? lead.implicitWidth : 0)
+          + (text.length > 0 ? label.implicitWidth + (symbol !== "" || busy ? spacing : 0) : 0)
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
@@ -53,16 +55,35 @@ T.AbstractButton {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: glyph.visible && label.visible ? control.spacing : 0
+            spacing: lead.visible && label.visible ? control.spacing : 0
 
-            Symbol {
-                id: glyph
+            Item {
+                id: lead
                 anchors.verticalCenter: parent.verticalCenter
-                name: control.symbol
-                size: control.symbolSize
-                color: control.symbolInk
-                rotation: control.symbolRotation
-                visible: control.symbol !== ""
+                implicitWidth: control.busy ? spinner.implicitWidth : glyph.implicitWidth
+                implicitHeight: control.busy ? spinner.implicitHeight : glyph.implicitHeight
+                width: implicitWidth
+                height: implicitHeight
+                visible: control.symbol !== "" || control.busy
+
+                Symbol {
+                    id: glyph
+                    anchors.centerIn: parent
+                    name: control.symbol
+                    size: control.symbolSize
+                    color: control.symbolInk
+                    rotation: control.symbolRotation
+                    visible: !control.busy
+                }
+                Loader {
+                    id: spinner
+                    anchors.centerIn: parent
+                    active: control.busy
+                    sourceComponent: Spinner {
+                        size: Math.round(control.symbolSize)
+                        ink: control.symbolInk
+                    }
+                }
             }
             Text {
                 id: label
@@ -93,6 +114,9 @@ T.AbstractButton {
         border.color: Theme.accent
         visible: control.visualFocus
     }
+
+    Keys.onReturnPressed: if (control.enabled) control.clicked()
+    Keys.onEnterPressed: if (control.enabled) control.clicked()
 
     Accessible.role: Accessible.Button
     Accessible.name: text.length > 0 ? text : helpText

@@ -1,5 +1,6 @@
 #include "shell/controls/SoftShadow.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
@@ -96,8 +97,32 @@ void boxPass(const uchar *in, uchar *out, int count, int stride, int radius)
     }
 }
 
+// What casts the shadow: a rounded rectangle, a circle, or a text's outline, all in device pixels.
+struct Caster
+{
+    qreal radius = 0;
+    bool circle = false;
+    QString text;
+    QFont font;
+    qreal scale = 1; // device pixels per pixel, for the text's font
+};
+
+// The text's outline centred in `area` as a one-line Text centred in it draws it: the advance centred across,
+// the line's ascent and descent centred down.
+QPainterPath textOutline(const QRectF &area, const QString &text, QFont font, qreal scale)
+{
+    font.setPixelSize(
+        std::max(1, int(std::lround(font.pixelSize() > 0 ? font.pixelSize() * scale : font.pointSizeF() * scale))));
+    const QFontMetricsF metrics(font);
+    QPainterPath path;
+    const qreal x = area.left() + (area.width() - metrics.horizontalAdvance(text)) / 2;
+    const qreal baseline = area.top() + (area.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    path.addText(QPointF(x, baseline), font, text);
+    return path;
+}
+
 // Coverage of a shape of `shape` device pixels with `margin` pixels around it, blurred with σ device pixels.
-QImage blurredShape(QSize shape, int margin, qreal radius, bool circle, double sigma)
+QImage blurredShape(QSize shape, int margin, const Caster &caster, double sigma)
 {
     QImage mask(shape + QSize(2 * margin, 2 * margin), QImage::Format_Alpha8);
     mask.fill(0);
@@ -107,10 +132,12 @@ QImage blurredShape(QSize shape, int margin, qreal radius, bool circle, double s
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         const QRectF area(QPointF(margin, margin), QSizeF(shape));
-        if (circle)
+        if (!caster.text.isEmpty())
+            painter.drawPath(textOutline(area, caster.text, caster.font, caster.scale));
+        else if (caster.circle)
             painter.drawEllipse(area);
         else
-            painter.drawRoundedRect(area, radius, radius);
+            painter.drawRoundedRect(area, caster.radius, caster.radius);
     }
     if (sigma < 0.5)
         return mask;
@@ -180,7 +207,19 @@ qreal SoftShadow::reach() const
 
 QImage SoftShadow::coverage(QSizeF size, qreal radius, bool circle, qreal blur, qreal scale)
 {
-    return blurredShape(shapePixels(size, scale), marginPixels(blur, scale), radius * scale, circle, blur / 2 * scale);
+    Caster caster;
+    caster.radius = radius * scale;
+    caster.circle = circle;
+    return blurredShape(shapePixels(size, scale), marginPixels(blur, scale), caster, blur / 2 * scale);
+}
+
+QImage SoftShadow::textCoverage(QSizeF size, const QString &text, const QFont &font, qreal blur, qreal scale)
+{
+    Caster caster;
+    caster.text = text;
+    caster.font = font;
+    caster.scale = scale;
+    return blurredShape(shapePixels(size, scale), marginPixels(blur, scale), caster, blur / 2 * scale);
 }
 
 const SoftShadow::Tinted &SoftShadow::tinted(QSize shape, qreal scale)
@@ -188,12 +227,18 @@ const SoftShadow::Tinted &SoftShadow::tinted(QSize shape, qreal scale)
     const int margin = marginPixels(m_blur, scale);
     // Past the corner's radius and the blur's full width on both sides, every row and column looks alike.
     const int tileShape = 2 * (int(std::ceil(m_radius * scale)) + 2 * margin) + 1;
-    const bool tile = !m_circle && shape.width() > tileShape && shape.height() > tileShape;
+    const bool tile = !m_circle && m_text.isEmpty() && shape.width() > tileShape && shape.height() > tileShape;
     const bool fresh = m_tinted.look == m_look && m_tinted.scale == scale && m_tinted.tile == tile
         && (tile || m_tinted.shapePixels == shape);
     if (!fresh) {
         const QSize built = tile ? QSize(tileShape, tileShape) : shape;
-        m_tinted.image = tint(blurredShape(built, margin, m_radius * scale, m_circle, m_blur / 2 * scale), m_color);
+        Caster caster;
+        caster.radius = m_radius * scale;
+        caster.circle = m_circle;
+        caster.text = m_text;
+        caster.font = m_font;
+        caster.scale = scale;
+        m_tinted.image = tint(blurredShape(built, margin, caster, m_blur / 2 * scale), m_color);
         m_tinted.scale = scale;
         m_tinted.shapePixels = shape;
         m_tinted.tile = tile;
@@ -286,6 +331,23 @@ void SoftShadow::setColor(const QColor &color)
     lookChanged();
 }
 
+void SoftShadow::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    placeCanvases();
+    lookChanged();
+}
+
+void SoftShadow::setFont(const QFont &font)
+{
+    if (m_font == font)
+        return;
+    m_font = font;
+    lookChanged();
+}
+
 void SoftShadow::setHollow(bool hollow)
 {
     if (m_hollow == hollow)
@@ -331,7 +393,7 @@ void SoftShadow::placeCanvases()
     const QPointF origin(m_offsetX - margin, m_offsetY - margin);
     const QSizeF full = size() + QSizeF(2 * margin, 2 * margin);
     QList<QRectF> parts;
-    if (m_hollow && !m_circle) {
+    if (m_hollow && !m_circle && m_text.isEmpty()) {
         // What the caster hides for sure: its rectangle inset by its radius, in the shadow image's coordinates
         // and whole pixels, so the strips meet without a seam.
         const QRectF hidden = QRectF(QPointF(m_radius, m_radius), size() - QSizeF(2 * m_radius, 2 * m_radius))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QQuickItem>
@@ -17,6 +18,9 @@ class SoftShadowCanvas;
 //
 // A rounded rectangle's blur is worked out once for its radius and blur and stretched to any size. `hollow` leaves
 // out what an opaque caster covers anyway (the shape inset by its radius), so each frame blends only the rim.
+//
+// With a `text` the shape is that text's outline in `font`, laid out in the item as a centred one-line Text of
+// the same size lays it out: the shadow of a glyph, placed over the glyph's own Text.
 class SoftShadow : public QQuickItem
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ class SoftShadow : public QQuickItem
     Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY offsetChanged)
     Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY offsetChanged)
     Q_PROPERTY(bool hollow READ hollow WRITE setHollow NOTIFY shapeChanged)
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY shapeChanged)
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY shapeChanged)
     Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
 
 public:
@@ -48,6 +54,10 @@ public:
     void setOffsetY(qreal offset);
     bool hollow() const { return m_hollow; }
     void setHollow(bool hollow);
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont &font);
 
     // How often the shadow was painted anew (tests and benchmarks count rebuilds with it).
     int paintCount() const { return m_paintCount; }
@@ -57,6 +67,8 @@ public:
     // The blurred shape's coverage (0…255), `size` plus the reach on every side, at `scale` device pixels per
     // pixel; the item paints it in `color`.
     static QImage coverage(QSizeF size, qreal radius, bool circle, qreal blur, qreal scale);
+    // The same for a text's outline, centred in `size`.
+    static QImage textCoverage(QSizeF size, const QString &text, const QFont &font, qreal blur, qreal scale);
     static qreal reach(qreal blur);
 
     // Draws the whole shadow image (shape plus reach, in device pixels at `scale`) with its top left at the
@@ -97,6 +109,8 @@ private:
     qreal m_offsetX = 0;
     qreal m_offsetY = 0;
     bool m_hollow = false;
+    QString m_text;
+    QFont m_font;
     QList<SoftShadowCanvas *> m_canvases;
     quint64 m_generation = 1; // bumped by every change that needs a new picture
     quint64 m_look = 1; // bumped by a change of radius, blur, colour or shape kind
