@@ -42,4 +42,6 @@ struct RadioStoreTestAccess
     {
         store.setConciergeIntent(std::move(intent));
     }
+    // The roulette's busy flag, as a running roulette holds it.
+    static void setRouletteScanning(RadioStore &store, bool scanning) { store.setRouletteScanning(scanning); }
 };
