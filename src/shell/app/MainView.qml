@@ -33,8 +33,12 @@ Item {
 
     // The pop-ups and the add-station sheet's content, from the views that build them. A pop-up declares
     // `signal dismiss()` and emits it once it has faded out.
-    property Component oiPopup: null
-    property Component dubPopup: null
+    property Component oiPopup: Component {
+        OiPopupView {}
+    }
+    property Component dubPopup: Component {
+        DubPopupView {}
+    }
     property Component addStationSheet: null
 
     readonly property real sidePadding: 24
