@@ -217,3 +217,73 @@ TEST(AudioGraph, ChangesApplyWithinOnePeriodWithoutClicks)
 }
 
 } // namespace
+
+// What an output with a long server buffer takes back is rendered again from the same input: unchanged settings
+// give the same frames, new settings take over at the point taken back to, and the tap shows what was rendered
+// however far back it is asked for.
+TEST(AudioGraph, RewoundFramesAreRenderedAgainFromTheSameInput)
+{
+    const double rate = 48000;
+    const std::size_t period = 4800, frames = 48000, back = 7000;
+    std::vector<float> tone(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        tone[2 * i] = tone[2 * i + 1] = float(0.1 * std::sin(2 * std::numbers::pi * 1000 * double(i) / rate));
+    const auto fill = [&](AudioBlockQueue &queue) {
+        for (std::size_t at = 0; at < frames; at += AudioBlock::capacity) {
+            AudioBlock *block = queue.acquire();
+            block->frames = int(std::min<std::size_t>(AudioBlock::capacity, frames - at));
+            std::copy_n(tone.begin() + std::ptrdiff_t(2 * at), 2 * block->frames, block->samples.begin());
+            ASSERT_TRUE(queue.push(block));
+        }
+    };
+    // Renders the tone in periods; after period 5 takes `back` frames back, applies `change` and renders on from
+    // there, writing over what was taken back as a sound server does.
+    const auto play = [&](const std::function<void(AudioGraph &)> &change, std::size_t *taken = nullptr) {
+        AudioBlockQueue queue;
+        fill(queue);
+        AudioGraph graph(int(rate), queue);
+        graph.setEqualizer(true, vintageAM, 10);
+        std::vector<float> out(2 * frames + 2 * period);
+        std::size_t at = 0;
+        for (std::size_t i = 0; at + period <= frames; ++i) {
+            if (i == 5 && change) {
+                change(graph);
+                const std::size_t k = graph.rewind(back);
+                if (taken)
+                    *taken = k;
+                at -= k;
+            }
+            graph.render(out.data() + 2 * at, period);
+            at += period;
+        }
+        out.resize(2 * at);
+        return out;
+    };
+    const auto straight = play({});
+    std::size_t taken = 0;
+    const auto again = play([](AudioGraph &) {}, &taken);
+    EXPECT_EQ(taken, back);
+    ASSERT_LE(again.size(), straight.size());
+    EXPECT_EQ(again, std::vector<float>(straight.begin(), straight.begin() + std::ptrdiff_t(again.size())));
+
+    const auto changed = play([](AudioGraph &g) { g.setVolume(0.5f); }, &taken);
+    const std::size_t from = 5 * period - back; // where the new volume begins
+    EXPECT_TRUE(std::equal(changed.begin(), changed.begin() + 2 * std::ptrdiff_t(from), straight.begin()));
+    const double ratio = leftRms(changed, from + 1000, from + 3000) / leftRms(straight, from + 1000, from + 3000);
+    EXPECT_NEAR(ratio, 0.5, 0.01);
+
+    AudioBlockQueue queue;
+    fill(queue);
+    AudioGraph graph(int(rate), queue);
+    TapBuffer tap;
+    EXPECT_FALSE(graph.readTap(0, tap)); // nothing rendered yet
+    std::vector<float> out(2 * 20000);
+    graph.render(out.data(), 20000);
+    EXPECT_EQ(graph.rewind(10 * AudioGraph::historyFrames), 20000u); // all of it is still remembered
+    graph.render(out.data(), 20000);
+    for (const std::size_t framesBack : {std::size_t(0), std::size_t(5000)}) {
+        ASSERT_TRUE(graph.readTap(framesBack, tap));
+        for (std::size_t i = 0; i < TapBuffer::frames; ++i)
+            ASSERT_EQ(tap.left[i], out[2 * (20000 - framesBack - TapBuffer::frames + i)]) << framesBack;
+    }
+}
