@@ -81,7 +81,8 @@ TEST(TunerInWindow, FillsItsRegionWhichGrowsWithTheBandAndItsShadowFollowsTheCas
             EXPECT_TRUE(shadow->isVisible());
             EXPECT_EQ(QRectF(shadow->position(), shadow->size()), tuner->caseRect());
             EXPECT_DOUBLE_EQ(shadow->radius(), tuner->caseRadius());
-            EXPECT_NEAR(tuner->caseRadius(), 18 * canvas.width() / 660, 1e-9);
+            EXPECT_NEAR(tuner->caseRadius(), tuner->face()->caseShape().radius * canvas.width() / 660, 1e-9);
+            EXPECT_GT(tuner->caseRadius(), 5);
         }
     }
 }
