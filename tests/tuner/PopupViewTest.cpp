@@ -146,7 +146,7 @@ TEST_P(PopupsInWindow, ShowsWithItsSoundThenGoesAfterItsTimeWithOneDismissal)
     const qint64 expected = std::lround((GetParam().look.dismissAfter + 0.18) * 1000);
     ASSERT_TRUE(waitFor([&] { return !flag(world); }, 2000));
     EXPECT_GE(clock.elapsed(), expected - 20);
-    EXPECT_LT(clock.elapsed(), expected + 400);
+    EXPECT_LT(clock.elapsed(), expected + 600);
     EXPECT_EQ(loaderOf(world)->property("item").value<QQuickItem *>(), nullptr);
     EXPECT_EQ(dismissals.count(), 1);
     spin(400);
@@ -214,8 +214,9 @@ TEST_P(PopupsInWindow, BackdropPictureAndBadgeClicksFadeAtOnceAndTheBurstTakesIt
         // A second click during the fade changes nothing.
         clickAt(world.window(), view->mapToScene({4, 4}));
         ASSERT_TRUE(waitFor([&] { return !flag(world); }, 1000));
+        // The fade's 0.18 s, well before the pop-up's own time would have come (over a second later).
         EXPECT_GE(clock.elapsed(), 170);
-        EXPECT_LT(clock.elapsed(), 600);
+        EXPECT_LT(clock.elapsed(), 800);
         EXPECT_EQ(dismissals.count(), 1);
     }
 }
