@@ -111,11 +111,13 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(chunkFrames, frames - done);
         const bool first = done == 0;
+        const bool ramp = first && volumeFrom != volumeTo;
         Snapshot &snapshot = m_snapshots[m_snapshotNext];
         snapshot.position = m_position;
-        snapshot.settings = m_settings;
-        snapshot.state = m_state;
+        snapshot.settings = first && fading ? previous : m_settings;
+        snapshot.state = first && fading ? previousState : m_state;
         snapshot.volume = first ? float(volumeFrom) : float(volumeTo);
+        snapshot.fades = (first && fading) || ramp;
         m_snapshotNext = (m_snapshotNext + 1) % snapshotCount;
         m_snapshotsKept = std::min(m_snapshotsKept + 1, snapshotCount);
 
@@ -134,7 +136,6 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
         } else {
             runPath(m_settings, m_state, m_dry.data(), n);
         }
-        const bool ramp = first && volumeFrom != volumeTo;
         for (std::size_t i = 0; i < n; ++i) {
             const double gain = ramp ? volumeFrom + (volumeTo - volumeFrom) * double(i + 1) / double(n) : volumeTo;
             chunk[2 * i] = float(m_dry[i][0] * gain);
@@ -154,7 +155,7 @@ std::size_t AudioGraph::rewind(std::size_t frames)
     DenormalsToZero denormals;
     // Back to the newest snapshot at or before the target that the history still covers.
     const std::uint64_t oldest = m_pulled > historyFrames ? m_pulled - historyFrames : 0;
-    const std::uint64_t target = m_position - std::min<std::uint64_t>(frames, m_position - oldest);
+    std::uint64_t target = m_position - std::min<std::uint64_t>(frames, m_position - oldest);
     const Snapshot *from = nullptr;
     for (std::size_t k = 1; k <= m_snapshotsKept; ++k) {
         const Snapshot &s = m_snapshots[(m_snapshotNext + snapshotCount - k) % snapshotCount];
@@ -162,6 +163,12 @@ std::size_t AudioGraph::rewind(std::size_t frames)
             break;
         if (s.position <= target) {
             from = &s;
+            // Within a cross-fade (of an earlier change, rendered into what is now taken back again) the frames
+            // blend two settings that no single run reproduces: the new render starts where the fade ends.
+            if (s.fades && s.position < target) {
+                from = k > 1 ? &m_snapshots[(m_snapshotNext + snapshotCount - k + 1) % snapshotCount] : nullptr;
+                target = from ? from->position : m_position;
+            }
             break;
         }
     }

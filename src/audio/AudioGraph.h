@@ -97,13 +97,15 @@ private:
         std::array<Vec2, equalizer::bandCount> z1 {};
         std::array<Vec2, equalizer::bandCount> z2 {};
     };
-    // Where the graph stood before one period's chunk: enough to render it again.
+    // Where the graph stood before one period's chunk: enough to render it again. The chunk that cross-fades to
+    // new settings (or ramps the volume) keeps the settings, state and volume it fades from.
     struct Snapshot
     {
         std::uint64_t position = 0;
         Settings settings;
         ChainState state;
         float volume = 1.0f;
+        bool fades = false;
     };
     static constexpr std::size_t chunkFrames = 512;
     static constexpr std::size_t snapshotCount = 256; // at least historyFrames / chunkFrames periods
