@@ -15,7 +15,7 @@ namespace {
 // Fonts are set this many times larger than drawn (Qt rounds pixel sizes to whole pixels).
 constexpr double textScale = 16;
 
-void setEvenStops(QGradient &gradient, std::initializer_list<QColor> colours)
+template<typename Colours> void setEvenStops(QGradient &gradient, const Colours &colours)
 {
     const qsizetype count = qsizetype(colours.size());
     qsizetype i = 0;
@@ -120,6 +120,11 @@ QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<Q
 
 QRadialGradient radialGradient(
     QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours)
+{
+    return radialGradient(centre, startRadius, endRadius, QList<QColor>(colours));
+}
+
+QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius, const QList<QColor> &colours)
 {
     // Qt's extended radial gradient runs from the focal circle to the centre circle; with both on one centre it
     // is the gradient whose stops are spread between the two radii.

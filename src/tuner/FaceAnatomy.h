@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QList>
 #include <QPen>
 #include <QPointF>
 #include <QRadialGradient>
@@ -58,6 +59,7 @@ QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<Q
 // A radial gradient about `centre` whose first stop lies on the circle of `startRadius` and last on `endRadius`.
 QRadialGradient radialGradient(
     QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours);
+QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius, const QList<QColor> &colours);
 
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush);
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QPen &pen);

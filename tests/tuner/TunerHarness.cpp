@@ -19,20 +19,6 @@ namespace tunertest {
 
 namespace {
 
-// The OpenGL registration runs the tests as an xcb client of the test display; it is chosen before the test
-// entry makes the application, which reads the platform.
-const bool openGL = [] {
-    if (qgetenv("QB_TEST_RENDERER") != "opengl")
-        return false;
-    const QByteArray display = qgetenv("QB_TEST_DISPLAY");
-    if (display.isEmpty())
-        return false;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DISPLAY", display);
-    qputenv("QSG_RHI_BACKEND", "opengl");
-    return true;
-}();
-
 bool fontsLoaded()
 {
     static const bool loaded = BrassaFonts::load(resourceBundle::folder(QStringLiteral("fonts"))) > 0;
@@ -43,8 +29,6 @@ bool fontsLoaded()
 
 void DrawnTest::SetUp()
 {
-    if (qgetenv("QB_TEST_RENDERER") == "opengl" && !openGL)
-        GTEST_SKIP() << "QB_TEST_DISPLAY is not set (scripts/services start gives a test display)";
     resourceBundle::setSearchRoots({QStringLiteral(QB_BINARY_DIR "/resources")});
     ASSERT_TRUE(fontsLoaded()) << "the bundle's fonts are missing";
 }
@@ -136,25 +120,35 @@ QImage TunerHarness::grab()
     return m_window->grabWindow();
 }
 
-QList<TunerLayerItem *> TunerHarness::layers() const
+QList<TunerLayerItem *> layersOf(const TunerView &tuner)
 {
     QList<TunerLayerItem *> found;
-    for (QQuickItem *child : m_tuner->childItems()) {
+    for (QQuickItem *child : tuner.childItems()) {
         if (auto *layer = qobject_cast<TunerLayerItem *>(child))
             found.append(layer);
     }
     return found;
 }
 
-QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
+QList<TunerMascotItem *> mascotsOf(const TunerView &tuner, const QString &name)
 {
     QList<TunerMascotItem *> found;
-    for (QQuickItem *child : m_tuner->childItems()) {
+    for (QQuickItem *child : tuner.childItems()) {
         auto *mascot = qobject_cast<TunerMascotItem *>(child);
         if (mascot && mascot->objectName() == name && mascot->isVisible())
             found.append(mascot);
     }
     return found;
+}
+
+QList<TunerLayerItem *> TunerHarness::layers() const
+{
+    return layersOf(*m_tuner);
+}
+
+QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
+{
+    return mascotsOf(*m_tuner, name);
 }
 
 QRegion TunerHarness::mascotPixels() const

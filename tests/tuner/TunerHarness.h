@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/views/ViewWorld.h"
 #include "tuner/TunerLayerItem.h"
 #include "tuner/TunerMascotItem.h"
 #include "tuner/TunerView.h"
@@ -16,7 +17,8 @@
 namespace tunertest {
 
 // Drawn tests: each runs under the renderer its ctest registration chose (software offscreen, OpenGL on the test
-// display, or offscreen at twice the pixels) with the bundled fonts loaded.
+// display, or offscreen at twice the pixels) with the bundled fonts loaded. The harness below is the tuner alone
+// in a bare window; the tests of the tuner in the main window use the view-test world (support/views).
 class DrawnTest : public ::testing::Test
 {
 protected:
@@ -82,12 +84,17 @@ public:
     QImage paintedAtOnce() const;
 
 private:
+    viewtest::QmlWarningGuard m_warnings;
     QColor m_background;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
     TunerView *m_tuner = nullptr;
 };
+
+// A tuner's layer items, back to front, and its mascot items of that name that are showing.
+QList<TunerLayerItem *> layersOf(const TunerView &tuner);
+QList<TunerMascotItem *> mascotsOf(const TunerView &tuner, const QString &name);
 
 // Counts the frames a window draws of its own accord while it lives. A frame that answers the window system (an
 // expose or paint after another test's window on the shared display went away) does not count.
