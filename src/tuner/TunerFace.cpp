@@ -1,5 +1,6 @@
 #include "tuner/TunerFace.h"
 
+#include "tuner/NeonFace.h"
 #include "tuner/WalnutFace.h"
 
 namespace {
@@ -36,9 +37,10 @@ void TunerFace::paintAll(QPainter &painter, const TunerFrame &frame) const
 std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
 {
     switch (theme) {
+    case BrassaTheme::neon:
+        return std::make_shared<NeonFace>();
     case BrassaTheme::walnut:
     // The other themes show the walnut face until their own are drawn.
-    case BrassaTheme::neon:
     case BrassaTheme::kawaii:
     case BrassaTheme::lofi:
     case BrassaTheme::punk:

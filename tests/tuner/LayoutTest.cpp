@@ -75,8 +75,13 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         expectRect(tuner.canvasRect(), row.canvas, pixel);
         const double s = row.canvas.width() / 660;
         const QRectF canvas = tuner.canvasRect();
-        expectRect(tuner.caseRect(), {canvas.x() + s, canvas.y() + s, 658 * s, 318 * s}, 1e-9);
-        EXPECT_NEAR(tuner.caseRadius(), 18 * s, 1e-9);
+        // The face's own case, scaled with the face.
+        const TunerFace::Shape shape = tuner.face()->caseShape();
+        expectRect(tuner.caseRect(),
+            {canvas.x() + shape.rect.x() * s, canvas.y() + shape.rect.y() * s, shape.rect.width() * s,
+                shape.rect.height() * s},
+            1e-9);
+        EXPECT_NEAR(tuner.caseRadius(), shape.radius * s, 1e-9);
         for (TunerMascotItem *top : harness.mascots(QStringLiteral("topMascot")))
             EXPECT_NEAR(top->pictureRect().left(), canvas.left() + 48, 1e-6);
         for (TunerMascotItem *side : harness.mascots(QStringLiteral("sideMascot")))
