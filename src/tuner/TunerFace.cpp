@@ -1,5 +1,6 @@
 #include "tuner/TunerFace.h"
 
+#include "tuner/KawaiiFace.h"
 #include "tuner/NeonFace.h"
 #include "tuner/WalnutFace.h"
 
@@ -39,9 +40,10 @@ std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
     switch (theme) {
     case BrassaTheme::neon:
         return std::make_shared<NeonFace>();
+    case BrassaTheme::kawaii:
+        return std::make_shared<KawaiiFace>();
     case BrassaTheme::walnut:
     // The other themes show the walnut face until their own are drawn.
-    case BrassaTheme::kawaii:
     case BrassaTheme::lofi:
     case BrassaTheme::punk:
     case BrassaTheme::reggae:
