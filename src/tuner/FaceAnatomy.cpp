@@ -32,6 +32,8 @@ QString familyName(FaceFamily family)
         return BrassaFonts::mono();
     case FaceFamily::rounded:
         return BrassaFonts::rounded();
+    case FaceFamily::notes:
+        return QStringLiteral("DejaVu Sans");
     case FaceFamily::text:
         break;
     }

@@ -67,8 +67,9 @@ void fillEllipse(QPainter &painter, const QRectF &rect, const QBrush &brush);
 QRectF circle(QPointF centre, double diameter);
 
 // Text on the faces. Sizes are design points: Qt draws whole pixel sizes only, so the font is set 16 times larger
-// and drawn under a 1/16 scale, which rasterises the glyphs at the exact size.
-enum class FaceFamily { text, mono, rounded };
+// and drawn under a 1/16 scale, which rasterises the glyphs at the exact size. `notes` is DejaVu Sans, the one
+// bundled face that draws both ♪ and ♫ with the pen (the emoji face draws in colour).
+enum class FaceFamily { text, mono, rounded, notes };
 enum class TextAnchor { leading, centre, trailing };
 
 struct TextStyle

@@ -1,6 +1,7 @@
 #include "tuner/TunerFace.h"
 
 #include "tuner/KawaiiFace.h"
+#include "tuner/LofiFace.h"
 #include "tuner/NeonFace.h"
 #include "tuner/WalnutFace.h"
 
@@ -42,9 +43,10 @@ std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
         return std::make_shared<NeonFace>();
     case BrassaTheme::kawaii:
         return std::make_shared<KawaiiFace>();
-    case BrassaTheme::walnut:
-    // The other themes show the walnut face until their own are drawn.
     case BrassaTheme::lofi:
+        return std::make_shared<LofiFace>();
+    case BrassaTheme::walnut:
+    // Punk and reggae show the walnut face until their own are drawn.
     case BrassaTheme::punk:
     case BrassaTheme::reggae:
         break;
