@@ -1,5 +1,6 @@
 #include "TunerHarness.h"
 #include "support/QtPrinters.h"
+#include "support/Wait.h"
 #include "tuner/FaceAnatomy.h"
 #include "tuner/TunerFace.h"
 
@@ -514,6 +515,41 @@ TEST_F(TunerFaces, FacesMoveOnlyWhereTheirClockDrives)
         }
         const Difference outside = largestDifference(before, after, skip + regions);
         EXPECT_EQ(outside.distance, 0) << "at " << outside.where.x() << ", " << outside.where.y();
+    }
+}
+
+// Playing, only the faces with motion of their own draw frames; with nothing moving the tuner draws none.
+TEST_F(TunerFaces, FacesDrawFramesOnlyWhileTheirOwnMotionRuns)
+{
+    struct Row
+    {
+        BrassaTheme theme;
+        bool drawing;
+    };
+    const QList<Row> rows = {
+        {BrassaTheme::walnut, false},
+        {BrassaTheme::neon, false},
+        {BrassaTheme::kawaii, false},
+        {BrassaTheme::lofi, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(rawValue(row.theme).toStdString());
+        TunerHarness harness(themedTuner(row.theme, {660, 376}));
+        harness.tuner().setHasStation(true);
+        harness.tuner().setStation(stationNamed(QStringLiteral("Radio Oslo")));
+        harness.tuner().setAnimatedFrequency(harness.tuner().dialFrequency());
+        ASSERT_TRUE(harness.show());
+        harness.tuner().setPlaybackState(RadioPlaybackState::playing());
+        // A still face draws the change, then nothing.
+        if (!row.drawing)
+            harness.settle();
+        OwnFrames frames(harness.window());
+        testsupport::spin(600);
+        if (row.drawing) {
+            EXPECT_GE(frames.count(), 6);
+        } else {
+            EXPECT_EQ(frames.count(), 0);
+        }
     }
 }
 
