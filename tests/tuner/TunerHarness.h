@@ -1,6 +1,8 @@
 #pragma once
 
+#include "shell/theme/BrassaTheme.h"
 #include "support/views/ViewWorld.h"
+#include "tuner/TunerFrame.h"
 #include "tuner/TunerLayerItem.h"
 #include "tuner/TunerMascotItem.h"
 #include "tuner/TunerView.h"
@@ -9,7 +11,6 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QRegion>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -75,7 +76,7 @@ public:
     // The mascot items of that name ("topMascot", "sideMascot") that are showing.
     QList<TunerMascotItem *> mascots(const QString &name) const;
     // The device pixels the showing mascots cover, shadows included: the face's drawing lies under them.
-    QRegion mascotPixels() const;
+    QList<QRect> mascotPixels() const;
 
     // Device pixel of a point of the 660 x 320 design space, as the tuner fits it into the window.
     QPoint devicePoint(QPointF design) const;
@@ -118,5 +119,26 @@ private:
 int colourDistance(const QColor &a, const QColor &b);
 // `over` at opacity `alpha` composited over `under`.
 QColor over(const QColor &top, double alpha, const QColor &under);
+// `colour` under a glare of white fading linearly from `opacity` at `from` to clear at `to`.
+QColor underGlare(const QColor &colour, QPointF at, QPointF from, QPointF to, double opacity);
+
+// A station of that name with an MP3 stream at 128 kbit/s.
+RadioStation stationNamed(const QString &name);
+
+// A tuner made with its theme (so its padding and mascots start settled), in a window of `size`.
+HarnessOptions themedTuner(BrassaTheme theme, QSize size);
+
+// One frame as the tuner hands it to a face: `freq` MHz, the console of a station called "Radio Oslo".
+TunerFrame faceFrame(const RadioPlaybackState &state, double pulse, bool moving, double now, double freq = 98);
+// The theme's face drawn in one pass at `ratio` device pixels per design point over the harness's background.
+QImage paintFace(BrassaTheme theme, const TunerFrame &frame, double ratio = 2);
+
+// The largest colour distance between two pictures of one size, outside the pixels of `skip`, and where it is.
+struct Difference
+{
+    int distance = 0;
+    QPoint where;
+};
+Difference largestDifference(const QImage &a, const QImage &b, const QList<QRect> &skip = {});
 
 } // namespace tunertest
