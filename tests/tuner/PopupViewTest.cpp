@@ -30,10 +30,11 @@ struct Kind
     const char *flag; // MainView's
     const char *loader;
     PopupLook look;
+    const char *chip; // the browser's tab chip that shows it
 };
 
-const Kind oi {"oi", "OiPopupView", "showingOiPopup", "oiPopupLoader", PopupLook::oi()};
-const Kind dub {"dub", "DubPopupView", "showingDubPopup", "dubPopupLoader", PopupLook::dub()};
+const Kind oi {"oi", "OiPopupView", "showingOiPopup", "oiPopupLoader", PopupLook::oi(), "tabChip_1"};
+const Kind dub {"dub", "DubPopupView", "showingDubPopup", "dubPopupLoader", PopupLook::dub(), "tabChip_2"};
 
 std::string kindName(const ::testing::TestParamInfo<Kind> &info)
 {
@@ -159,6 +160,55 @@ TEST_P(PopupsInWindow, ShowsWithItsSoundThenGoesAfterItsTimeWithOneDismissal)
     EXPECT_TRUE(isShown(again.part("popupBadge")));
     EXPECT_LT(again.progress(), 1);
     EXPECT_TRUE(flag(world));
+}
+
+TEST_P(PopupsInWindow, TheChipTapShowsItWithItsSoundAndATapOnTheActiveChipShowsItAgain)
+{
+    ViewWorld world;
+    QQuickItem *view = world.mainView();
+    QQuickItem *chip = world.item(QString::fromLatin1(GetParam().chip));
+    ASSERT_NE(chip, nullptr);
+    const int tab = QString::fromLatin1(GetParam().chip).section(QLatin1Char('_'), 1).toInt();
+    ASSERT_NE(view->property("activeTab").toInt(), tab);
+    const bool heard = testsupport::NullSink::serverAvailable();
+    if (heard) {
+        ASSERT_TRUE(waitFor([] { return !OiSoundPlayer::shared().isStreamOpen(); }, 3000));
+    }
+    QSignalSpy changes(view, flagChanged().constData());
+
+    QElapsedTimer clock;
+    clock.start();
+    click(chip);
+    EXPECT_EQ(view->property("activeTab").toInt(), tab);
+    const Shown shown = waitShown(world);
+    ASSERT_NE(shown.popup, nullptr);
+    QSignalSpy dismissals(shown.popup, SIGNAL(dismiss()));
+    EXPECT_TRUE(isShown(shown.part("popupBadge")));
+    if (heard) {
+        EXPECT_TRUE(OiSoundPlayer::shared().isStreamOpen());
+    }
+    runUntil(clock, 1500);
+    EXPECT_TRUE(flag(world));
+    EXPECT_FALSE(shown.dismissing());
+    ASSERT_TRUE(waitFor([&] { return !flag(world); }, 2000));
+    EXPECT_EQ(loaderOf(world)->property("item").value<QQuickItem *>(), nullptr);
+    EXPECT_EQ(dismissals.count(), 1);
+    spin(300);
+    EXPECT_EQ(changes.count(), 2);
+
+    // The chip of the tab already shown still shows its pop-up, and its sound once more.
+    if (heard) {
+        ASSERT_TRUE(waitFor([] { return !OiSoundPlayer::shared().isStreamOpen(); }, 3000));
+    }
+    click(chip);
+    const Shown again = waitShown(world);
+    ASSERT_NE(again.popup, nullptr);
+    EXPECT_TRUE(flag(world));
+    EXPECT_TRUE(isShown(again.part("popupBadge")));
+    EXPECT_EQ(view->property("activeTab").toInt(), tab);
+    if (heard) {
+        EXPECT_TRUE(OiSoundPlayer::shared().isStreamOpen());
+    }
 }
 
 TEST_P(PopupsInWindow, BackdropPictureAndBadgeClicksFadeAtOnceAndTheBurstTakesItsClick)

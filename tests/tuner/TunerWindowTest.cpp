@@ -1,4 +1,6 @@
 #include "TunerHarness.h"
+#include "support/IcecastFixture.h"
+#include "support/NullSink.h"
 #include "support/QtPrinters.h"
 #include "support/StoreAccess.h"
 #include "support/views/ViewWorld.h"
@@ -6,6 +8,7 @@
 #include "platform/ResourceBundle.h"
 #include "shell/controls/SoftShadow.h"
 #include "tuner/FaceAnatomy.h"
+#include "tuner/TunerLayerItem.h"
 #include "tuner/TunerView.h"
 
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace viewtest;
 
@@ -276,6 +280,77 @@ TEST_F(TunerWindowPixels, NeedleAndShadowDrawWhereTheCaseIs)
     EXPECT_LT(shaded.lightness(), bare.lightness() * 0.85)
         << shaded.name().toStdString() << " " << bare.name().toStdString();
     EXPECT_GT(shaded.lightness(), bare.lightness() * 0.4);
+}
+
+// The paints of the tuner's layers so far: a frame the face draws repaints at least one of them.
+int layerPaints(const TunerView &tuner)
+{
+    const QList<TunerLayerItem *> layers = tunertest::layersOf(tuner);
+    return std::accumulate(layers.begin(), layers.end(), 0, [](int sum, const TunerLayerItem *layer) {
+        return sum + layer->paintCount();
+    });
+}
+
+TEST_F(TunerWindowPixels, EachThemeShowsItsFacePlayingAndOnlyTheMovingFacesKeepDrawing)
+{
+    struct Row
+    {
+        const char *theme;
+        QPointF stereoDot; // design point, lit while playing
+        QColor lit;
+        bool moves;
+    };
+    using faceAnatomy::rgb255;
+    using faceAnatomy::rgbF;
+    const QList<Row> rows = {
+        {"walnut", {547, 69}, rgbF(0.26, 0.90, 0.48), false},
+        {"punk", {547, 62}, rgb255(61, 240, 92), true},
+        {"reggae", {547, 62}, rgb255(252, 200, 30), true},
+        {"neon", {546, 65.5}, rgbF(0, 0.90, 1), false},
+        {"kawaii", {547, 67}, rgbF(0.36, 0.91, 0.78), false},
+        {"lofi", {547, 66}, rgbF(1, 0.84, 0.44), true},
+    };
+    if (!testsupport::NullSink::serverAvailable())
+        GTEST_SKIP() << "no sound server (scripts/services starts one)";
+    testsupport::IcecastServer icecast;
+    ASSERT_TRUE(icecast.start()) << icecast.errorString().toStdString();
+    const QString mount = QStringLiteral("/tuner.mp3");
+    ASSERT_TRUE(icecast.startSource({mount, testsupport::IcecastServer::Codec::Mp3, "Tone - Steady"}));
+    RadioStation tone = stationNamed(QStringLiteral("Tone FM"));
+    tone.streamURL = icecast.url(mount).toString();
+    tone.codec = QStringLiteral("MP3");
+    WorldOptions options;
+    options.stations = QList<RadioStation> {tone};
+    ViewWorld world({}, options);
+    world.resize({920, 820});
+    TunerView *tuner = tunerOf(world);
+    ASSERT_NE(tuner, nullptr);
+    world.store().play(tone);
+    ASSERT_TRUE(waitFor([&] { return tuner->playbackState() == RadioPlaybackState::playing(); }, 20000));
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.theme);
+        world.app().preferences().setThemeRaw(QString::fromLatin1(row.theme));
+        // The band's spring and the needle's glide are over well within this.
+        spin(1500);
+        if (!row.moves) {
+            ASSERT_TRUE(settled(tuner));
+        }
+        const QRectF canvas = tuner->canvasRect();
+        const QPointF dot = canvas.topLeft() + row.stereoDot * (canvas.width() / faceAnatomy::designWidth);
+        const QColor seen = pixel(grab(world.window()), tuner, dot);
+        EXPECT_TRUE(near(seen, row.lit, 40)) << seen.name().toStdString() << " at " << dot.x() << "," << dot.y();
+
+        const int before = layerPaints(*tuner);
+        spin(2000);
+        const int drawn = layerPaints(*tuner) - before;
+        if (row.moves) {
+            EXPECT_GE(drawn, 10);
+            EXPECT_TRUE(tuner->clockRunning());
+        } else {
+            EXPECT_EQ(drawn, 0);
+        }
+    }
 }
 
 // Solid pictures in place of the mascots, so their pixels are known.
