@@ -113,7 +113,8 @@ TEST(TunerInWindow, BandGrowsWithTheSpringAndTheLayersMoveWithoutRepainting)
     EXPECT_EQ(tuner->topPadding(), 56);
     const auto between = std::count_if(
         samples.begin(), samples.end(), [](const Sample &s) { return s.padding > 1 && s.padding < 55; });
-    EXPECT_GE(between, 3) << "the band jumped";
+    // The spring runs on the real clock: a loaded machine may show only a frame or two of it, a jump shows none.
+    EXPECT_GE(between, 1) << "the band jumped";
     for (const Sample &s : samples)
         EXPECT_DOUBLE_EQ(s.height, region->width() / 2.0625 + s.padding) << s.padding;
     // The face changed once; the band's growth only moved its layers.
