@@ -1,11 +1,16 @@
-// The health sweep over 500 saved stations spread over 20 loopback hosts that each answer after 300 ms, against
-// one probe of one such host in the same run: medians over interleaved rounds, printed as their ratio. A sweep
-// that probes every station at once takes about as long as its slowest probe; one that queues probes behind
-// each other (six connections per host in one network manager) takes several answer times.
+// The health sweep against one probe of one host in the same run (medians over interleaved rounds), in two cases:
+//
+//  1. 500 saved stations over 20 loopback hosts that each answer after 300 ms: a sweep that queues probes behind
+//     each other on this side (six connections per host in one network manager) takes several answer times.
+//  2. 10,000 stations over 50 such hosts with the open-file limit at 1,024, Linux's usual soft limit: the sweep
+//     against its ideal (stations ÷ probes in flight × one probe's time), and every station graded online. A sweep
+//     that opens a socket for every station at once runs out of descriptors and grades healthy stations offline.
+//
+//   health_sweep [rounds [open-file limit]]   (the limit defaults to 1,024)
 
 #include "engine/RadioStation.h"
-#include "store/RadioStore.h"
 #include "services/StationHealthChecker.h"
+#include "store/RadioStore.h"
 #include "support/TempXdg.h"
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
@@ -18,25 +23,30 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-constexpr int hostCount = 20;
-constexpr int stationCount = 500;
 constexpr int answerDelayMs = 300;
-constexpr int rounds = 7;
 
 using testsupport::TestHttpServer;
 
-void writeLibrary(const std::vector<std::unique_ptr<TestHttpServer>> &hosts)
+struct Case
+{
+    int hosts;
+    int stations;
+};
+
+void writeLibrary(const std::vector<std::unique_ptr<TestHttpServer>> &hosts, int stationCount)
 {
     QJsonArray stations;
     for (int i = 0; i < stationCount; ++i) {
         RadioStation station;
         station.name = QStringLiteral("Station %1").arg(i);
-        station.streamURL = hosts[std::size_t(i % hostCount)]->url(QStringLiteral("/live/%1.mp3").arg(i)).toString();
+        station.streamURL = hosts[std::size_t(i) % hosts.size()]->url(QStringLiteral("/live/%1.mp3").arg(i)).toString();
         stations.append(station.toJson());
     }
     const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillbrassa");
@@ -62,19 +72,27 @@ double timeOneProbe(const QUrl &url)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double timeSweep(RadioStore &store)
+struct Sweep
+{
+    double ms = 0;
+    std::map<HealthStatus, int> graded;
+    qint64 slowestMs = 0;
+};
+
+Sweep timeSweep(RadioStore &store)
 {
     QElapsedTimer timer;
     timer.start();
     store.checkAllStationHealth();
-    if (!testsupport::waitFor([&] { return !store.checkingHealth(); }, 120'000))
+    if (!testsupport::waitFor([&] { return !store.checkingHealth(); }, 600'000))
         qFatal("the sweep did not end");
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    Sweep sweep;
+    sweep.ms = double(timer.nsecsElapsed()) / 1e6;
     for (const StationHealthRecord &record : store.healthRecords()) {
-        if (record.status == HealthStatus::offline)
-            qFatal("a station was graded offline");
+        ++sweep.graded[record.status];
+        sweep.slowestMs = std::max(sweep.slowestMs, record.latencyMs.value_or(0));
     }
-    return ms;
+    return sweep;
 }
 
 double median(std::vector<double> values)
@@ -83,53 +101,69 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Prints the case's figures and returns false when a station was graded anything but online.
+bool run(const Case &c, int rounds)
 {
-    QCoreApplication app(argc, argv);
     testsupport::TempXdg xdg;
-
     std::vector<std::unique_ptr<TestHttpServer>> hosts;
     TestHttpServer::Response late = TestHttpServer::Response::ok("", "audio/mpeg");
     late.headDelayMs = answerDelayMs;
-    for (int i = 0; i < hostCount; ++i) {
+    for (int i = 0; i < c.hosts; ++i) {
         hosts.push_back(std::make_unique<TestHttpServer>());
         hosts.back()->setHandler([late](const TestHttpServer::Request &) { return late; });
     }
-    writeLibrary(hosts);
+    writeLibrary(hosts, c.stations);
     // A loopback directory, so that a station found offline is never looked up on the internet.
     TestHttpServer directory;
     directory.setHandler([](const TestHttpServer::Request &) { return TestHttpServer::Response::ok("[]"); });
     RadioStore::Environment environment;
     environment.directoryURLs = {directory.url(QString())};
     RadioStore store(environment);
-    if (store.stations().size() != stationCount)
+    if (store.stations().size() != c.stations)
         qFatal("the library did not load");
 
     // A first sweep warms the network managers and threads up; it is not counted.
     timeSweep(store);
     std::vector<double> probeMs;
     std::vector<double> sweepMs;
+    Sweep last;
     for (int round = 0; round < rounds; ++round) {
         probeMs.push_back(timeOneProbe(hosts.front()->url(QStringLiteral("/alone.mp3"))));
-        sweepMs.push_back(timeSweep(store));
+        last = timeSweep(store);
+        sweepMs.push_back(last.ms);
     }
-    // Each host answers in 300 ms, so a probe recorded as slow waited in a queue on this side.
-    qint64 slowest = 0;
-    int gradedSlow = 0;
-    for (const StationHealthRecord &record : store.healthRecords()) {
-        slowest = std::max(slowest, record.latencyMs.value_or(0));
-        gradedSlow += record.status == HealthStatus::slow ? 1 : 0;
-    }
-
     const double probe = median(probeMs);
     const double sweep = median(sweepMs);
-    std::printf("health_sweep: %d stations on %d loopback hosts answering after %d ms; medians of %d rounds\n",
-        stationCount, hostCount, answerDelayMs, rounds);
-    std::printf("  one probe                 %8.1f ms\n", probe);
-    std::printf("  sweep over the library    %8.1f ms   (last sweep: slowest latency %lld ms, %d of %d graded slow)\n",
-        sweep, static_cast<long long>(slowest), gradedSlow, stationCount);
-    std::printf("  ratio                     %8.2f      (target: at most 5)\n", sweep / probe);
-    return 0;
+    const int notOnline = c.stations - last.graded[HealthStatus::online];
+    std::printf("%d stations on %d loopback hosts answering after %d ms; medians of %d rounds\n", c.stations, c.hosts,
+        answerDelayMs, rounds);
+    std::printf("  one probe                 %9.1f ms\n", probe);
+    std::printf("  sweep over the library    %9.1f ms   (last sweep: slowest latency %lld ms; online %d, slow %d, "
+                "offline %d, other %d)\n",
+        sweep, static_cast<long long>(last.slowestMs), last.graded[HealthStatus::online],
+        last.graded[HealthStatus::slow], last.graded[HealthStatus::offline],
+        notOnline - last.graded[HealthStatus::slow] - last.graded[HealthStatus::offline]);
+    const double ideal = std::ceil(double(c.stations) / RadioStore::healthProbesInFlight) * probe;
+    std::printf("  ratio to one probe        %9.2f\n", sweep / probe);
+    std::printf("  ratio to the ideal        %9.2f      (%d probes in flight: %.0f ms; target at most 1.5)\n",
+        sweep / ideal, RadioStore::healthProbesInFlight, ideal);
+    std::printf("  graded other than online  %9d      (target 0)\n\n", notOnline);
+    return notOnline == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+    // The usual soft limit of a desktop session, whatever this shell allows.
+    rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(argc > 2 ? rlim_t(std::atoll(argv[2])) : 1024, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::printf("health_sweep: open-file limit %llu\n\n", static_cast<unsigned long long>(limit.rlim_cur));
+    bool allOnline = run({20, 500}, rounds);
+    allOnline = run({50, 10'000}, std::max(1, rounds / 2)) && allOnline;
+    return allOnline ? 0 : 1;
 }

@@ -37,6 +37,10 @@ private:
 AudioGraph::AudioGraph(int sampleRate, AudioBlockQueue &queue)
     : m_rate(sampleRate)
     , m_queue(queue)
+    , m_history(2 * historyFrames, 0.0f)
+    , m_snapshots(snapshotCount)
+    , m_tapLeft(new float[historyFrames]())
+    , m_tapRight(new float[historyFrames]())
 {
 }
 
@@ -56,12 +60,23 @@ void AudioGraph::setVolume(float volume)
     m_targetVolume.store(std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
-bool AudioGraph::takeTap(TapBuffer &out)
+bool AudioGraph::readTap(std::size_t framesBack, TapBuffer &out) const
 {
-    if (!m_tap.take())
+    constexpr std::size_t n = TapBuffer::frames;
+    const std::size_t back = std::min(framesBack, historyFrames / 2);
+    const std::uint64_t end = m_tapEnd.load(std::memory_order_acquire);
+    if (end < back + n)
         return false;
-    out = m_tap.front();
-    return true;
+    const std::uint64_t from = end - back - n;
+    const std::size_t at = std::size_t(from % historyFrames);
+    const std::size_t head = std::min(n, historyFrames - at);
+    std::copy_n(m_tapLeft.get() + at, head, out.left.begin());
+    std::copy_n(m_tapLeft.get(), n - head, out.left.begin() + std::ptrdiff_t(head));
+    std::copy_n(m_tapRight.get() + at, head, out.right.begin());
+    std::copy_n(m_tapRight.get(), n - head, out.right.begin() + std::ptrdiff_t(head));
+    // The render thread writes one chunk past the end it last published; a copy it may have reached meanwhile
+    // (only after going round the ring) is not used.
+    return m_tapEnd.load(std::memory_order_acquire) + chunkFrames <= from + historyFrames;
 }
 
 std::size_t AudioGraph::render(float *out, std::size_t frames)
@@ -71,8 +86,11 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
     bool fading = false;
     Settings previous;
     ChainState previousState;
-    if (m_incoming.take()) {
-        const Settings &next = m_incoming.front();
+    const bool incoming = m_incoming.take();
+    if (incoming || m_reapply) {
+        if (incoming)
+            m_latest = m_incoming.front();
+        m_reapply = false;
         previous = m_settings;
         previousState = m_state;
         fading = m_rendered; // the settings a stream starts with need no fade
@@ -80,55 +98,131 @@ std::size_t AudioGraph::render(float *out, std::size_t frames)
         for (int b = 0; b < equalizer::bandCount; ++b) {
             const auto i = std::size_t(b);
             // A band that joins starts from rest; the cross-fade covers its start.
-            if (next.design.active[i] && !(m_settings.eqEnabled && m_settings.design.active[i]))
+            if (m_latest.design.active[i] && !(m_settings.eqEnabled && m_settings.design.active[i]))
                 m_state.z1[i] = m_state.z2[i] = Vec2 {0, 0};
         }
-        m_settings = next;
+        m_settings = m_latest;
     }
     const double volumeTo = m_targetVolume.load(std::memory_order_relaxed);
     const double volumeFrom = m_rendered ? m_volume : volumeTo;
-    m_volume = float(volumeTo);
     m_rendered = true;
 
     std::size_t real = 0;
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(chunkFrames, frames - done);
-        float *chunk = out + 2 * done;
-        const std::size_t got = pull(chunk, n);
         const bool first = done == 0;
-        for (std::size_t i = 0; i < got; ++i)
+        const bool ramp = first && volumeFrom != volumeTo;
+        Snapshot &snapshot = m_snapshots[m_snapshotNext];
+        snapshot.position = m_position;
+        snapshot.settings = first && fading ? previous : m_settings;
+        snapshot.state = first && fading ? previousState : m_state;
+        snapshot.volume = first ? float(volumeFrom) : float(volumeTo);
+        snapshot.fades = (first && fading) || ramp;
+        m_snapshotNext = (m_snapshotNext + 1) % snapshotCount;
+        m_snapshotsKept = std::min(m_snapshotsKept + 1, snapshotCount);
+
+        float *chunk = out + 2 * done;
+        real += fetch(chunk, n);
+        for (std::size_t i = 0; i < n; ++i)
             m_dry[i] = Vec2 {chunk[2 * i], chunk[2 * i + 1]};
-        if (first && fading && got > 0) {
-            std::copy_n(m_dry.begin(), got, m_wet.begin());
-            runPath(previous, previousState, m_wet.data(), got);
-            runPath(m_settings, m_state, m_dry.data(), got);
-            for (std::size_t i = 0; i < got; ++i) {
-                const double t = double(i + 1) / double(got);
+        if (first && fading) {
+            std::copy_n(m_dry.begin(), n, m_wet.begin());
+            runPath(previous, previousState, m_wet.data(), n);
+            runPath(m_settings, m_state, m_dry.data(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const double t = double(i + 1) / double(n);
                 m_dry[i] = m_wet[i] + (m_dry[i] - m_wet[i]) * t;
             }
         } else {
-            runPath(m_settings, m_state, m_dry.data(), got);
+            runPath(m_settings, m_state, m_dry.data(), n);
         }
-        const bool ramp = first && volumeFrom != volumeTo && got > 0;
-        for (std::size_t i = 0; i < got; ++i) {
-            const double gain = ramp ? volumeFrom + (volumeTo - volumeFrom) * double(i + 1) / double(got) : volumeTo;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double gain = ramp ? volumeFrom + (volumeTo - volumeFrom) * double(i + 1) / double(n) : volumeTo;
             chunk[2 * i] = float(m_dry[i][0] * gain);
             chunk[2 * i + 1] = float(m_dry[i][1] * gain);
         }
-        std::fill(chunk + 2 * got, chunk + 2 * n, 0.0f);
         writeTap(chunk, n);
-        real += got;
+        m_position += n;
+        m_tapEnd.store(m_position, std::memory_order_release);
         done += n;
     }
+    m_volume = float(volumeTo);
+    return real;
+}
 
-    if (m_tapFilled >= TapBuffer::frames && m_throttle.due(AnalysisThrottle::Clock::now())) {
-        TapBuffer &tap = m_tap.back();
-        const std::size_t head = TapBuffer::frames - m_tapPos;
-        std::copy_n(m_tapLeft.begin() + std::ptrdiff_t(m_tapPos), head, tap.left.begin());
-        std::copy_n(m_tapLeft.begin(), m_tapPos, tap.left.begin() + std::ptrdiff_t(head));
-        std::copy_n(m_tapRight.begin() + std::ptrdiff_t(m_tapPos), head, tap.right.begin());
-        std::copy_n(m_tapRight.begin(), m_tapPos, tap.right.begin() + std::ptrdiff_t(head));
-        m_tap.publish();
+std::size_t AudioGraph::rewind(std::size_t frames)
+{
+    DenormalsToZero denormals;
+    // Back to the newest snapshot at or before the target that the history still covers.
+    const std::uint64_t oldest = m_pulled > historyFrames ? m_pulled - historyFrames : 0;
+    std::uint64_t target = m_position - std::min<std::uint64_t>(frames, m_position - oldest);
+    const Snapshot *from = nullptr;
+    for (std::size_t k = 1; k <= m_snapshotsKept; ++k) {
+        const Snapshot &s = m_snapshots[(m_snapshotNext + snapshotCount - k) % snapshotCount];
+        if (s.position < oldest)
+            break;
+        if (s.position <= target) {
+            from = &s;
+            // Within a cross-fade (of an earlier change, rendered into what is now taken back again) the frames
+            // blend two settings that no single run reproduces: the new render starts where the fade ends.
+            if (s.fades && s.position < target) {
+                from = k > 1 ? &m_snapshots[(m_snapshotNext + snapshotCount - k + 1) % snapshotCount] : nullptr;
+                target = from ? from->position : m_position;
+            }
+            break;
+        }
+    }
+    if (!from || target == m_position)
+        return 0;
+
+    // The filters run again from the snapshot up to the target, as they ran the first time.
+    m_settings = from->settings;
+    m_state = from->state;
+    m_volume = from->volume;
+    for (std::uint64_t at = from->position; at < target;) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(chunkFrames, target - at));
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t slot = std::size_t((at + i) % historyFrames);
+            m_dry[i] = Vec2 {m_history[2 * slot], m_history[2 * slot + 1]};
+        }
+        runPath(m_settings, m_state, m_dry.data(), n);
+        at += n;
+    }
+    // Snapshots from the target on describe frames that are about to be rendered anew.
+    while (
+        m_snapshotsKept > 0 && m_snapshots[(m_snapshotNext + snapshotCount - 1) % snapshotCount].position >= target) {
+        m_snapshotNext = (m_snapshotNext + snapshotCount - 1) % snapshotCount;
+        --m_snapshotsKept;
+    }
+    const std::size_t taken = std::size_t(m_position - target);
+    m_position = target;
+    m_reapply = true;
+    return taken;
+}
+
+std::size_t AudioGraph::fetch(float *out, std::size_t frames)
+{
+    // Frames taken back by a rewind come from the history first.
+    std::size_t done = 0;
+    while (done < frames && m_position + done < m_pulled) {
+        const std::size_t slot = std::size_t((m_position + done) % historyFrames);
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(
+            {std::uint64_t(frames - done), m_pulled - (m_position + done), std::uint64_t(historyFrames - slot)}));
+        std::memcpy(out + 2 * done, m_history.data() + 2 * slot, n * 2 * sizeof(float));
+        done += n;
+    }
+    std::size_t real = done;
+    if (done < frames) {
+        const std::size_t got = pull(out + 2 * done, frames - done);
+        std::fill(out + 2 * (done + got), out + 2 * frames, 0.0f);
+        real += got;
+        for (std::size_t i = done; i < frames;) {
+            const std::size_t slot = std::size_t(m_pulled % historyFrames);
+            const std::size_t n = std::min(frames - i, historyFrames - slot);
+            std::memcpy(m_history.data() + 2 * slot, out + 2 * i, n * 2 * sizeof(float));
+            m_pulled += n;
+            i += n;
+        }
     }
     return real;
 }
@@ -300,18 +394,17 @@ void AudioGraph::runPath(const Settings &settings, ChainState &state, Vec2 *samp
 void AudioGraph::writeTap(const float *out, std::size_t frames)
 {
     for (std::size_t done = 0; done < frames;) {
-        const std::size_t n = std::min(frames - done, TapBuffer::frames - m_tapPos);
+        const std::size_t slot = std::size_t((m_position + done) % historyFrames);
+        const std::size_t n = std::min(frames - done, historyFrames - slot);
         const float *in = out + 2 * done;
-        float *left = m_tapLeft.data() + m_tapPos;
-        float *right = m_tapRight.data() + m_tapPos;
+        float *left = m_tapLeft.get() + slot;
+        float *right = m_tapRight.get() + slot;
         for (std::size_t i = 0; i < n; ++i) {
             left[i] = in[2 * i];
             right[i] = in[2 * i + 1];
         }
-        m_tapPos = (m_tapPos + n) % TapBuffer::frames;
         done += n;
     }
-    m_tapFilled = std::min<std::size_t>(m_tapFilled + frames, TapBuffer::frames);
 }
 
 double AudioGraph::saturate(double x)

@@ -171,3 +171,19 @@ void AudioStudioController::updateVisualizer(
     m_isRealFFTActive = true;
     Q_EMIT isRealFFTActiveChanged();
 }
+
+void AudioStudioController::addAnalysisDemand()
+{
+    ++m_analysisDemand;
+    Q_EMIT analysisDemandChanged();
+}
+
+void AudioStudioController::removeAnalysisDemand()
+{
+    if (m_analysisDemand == 0)
+        return;
+    --m_analysisDemand;
+    Q_EMIT analysisDemandChanged();
+    if (m_analysisDemand == 0)
+        resetVisualizer();
+}

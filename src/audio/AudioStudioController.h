@@ -28,6 +28,7 @@ class AudioStudioController : public QObject
     Q_PROPERTY(QList<float> waveform READ waveform NOTIFY waveformChanged)
     Q_PROPERTY(bool isRealFFTActive READ isRealFFTActive NOTIFY isRealFFTActiveChanged)
     Q_PROPERTY(VisualizerMode visualizerMode READ visualizerMode WRITE setVisualizerMode NOTIFY visualizerModeChanged)
+    Q_PROPERTY(int analysisDemand READ analysisDemand NOTIFY analysisDemandChanged)
 
 public:
     static inline const QString eqKey = QStringLiteral("quillbrassaEQ_v1");
@@ -84,6 +85,15 @@ public:
     void resetVisualizer();
     void updateVisualizer(const QList<float> &spectrum, float vuLeft, float vuRight, const QList<float> &waveform);
 
+    // The live analysis (spectrum, VU, waveform) is computed only while a view shows it. A view that shows these
+    // values calls addAnalysisDemand() when it comes on screen (the window exposed and the view visible) and
+    // removeAnalysisDemand() once when it goes; the decoder analyses while the count is above zero, and the first
+    // values after a raise are live within one analysis period (32 ms). When the count returns to zero the values
+    // go back to rest, so the next view starts from live data rather than from what was shown last.
+    Q_INVOKABLE void addAnalysisDemand();
+    Q_INVOKABLE void removeAnalysisDemand(); // never below zero
+    int analysisDemand() const { return m_analysisDemand; }
+
 Q_SIGNALS:
     void eqEnabledChanged();
     void activePresetChanged();
@@ -95,6 +105,7 @@ Q_SIGNALS:
     void waveformChanged();
     void isRealFFTActiveChanged();
     void visualizerModeChanged();
+    void analysisDemandChanged();
 
 private:
     // Stores, notifies, saves and calls the EQ hook, in that order.
@@ -113,6 +124,7 @@ private:
     QList<float> m_waveform = QList<float>(waveformPointCount, 0.0f);
     bool m_isRealFFTActive = false;
     VisualizerMode m_visualizerMode = VisualizerMode::spectrum;
+    int m_analysisDemand = 0;
     std::function<void()> m_onEQChanged;
     StateWriter *m_writer = nullptr;
 };

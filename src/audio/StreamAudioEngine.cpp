@@ -4,12 +4,11 @@
 #include "audio/IcyMetadata.h"
 #include "audio/PacketDecoder.h"
 #include "audio/StreamAnalysis.h"
+#include "audio/StreamConnection.h"
 #include "base/Network.h"
 #include "platform/PulseAudioOutput.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,9 +19,17 @@ namespace {
 
 constexpr int startBlocks = 3; // sound starts when the third block is queued
 constexpr std::size_t highWaterBlocks = 32; // about 6 s at 44.1 kHz: beyond it the connection waits
-constexpr qint64 readBufferBytes = 64 * 1024;
+constexpr qint64 readBufferBytes = StreamConnection::readBufferBytes;
+// Once sound plays, the socket gathers up to this much before it wakes the decoder, and no more than half of what
+// is queued to play would last.
+constexpr int maxGatherBytes = 64 * 1024;
+constexpr double maxGatherSeconds = 1.0;
 constexpr qsizetype feedSliceBytes = 4096;
-constexpr int tickMs = 16;
+// With the queue at its high-water mark the connection is read again this much later; the queue then still holds
+// seconds of audio.
+constexpr int refillMs = 500;
+// After the end of the input, how often the output is asked whether it has played everything out.
+constexpr int drainCheckMs = 100;
 // FFmpeg's parser resyncs over garbage instead of failing, so "not audio" is measured: no frame decoded
 // within this much input or time before sound.
 constexpr qint64 noFrameBytes = 64 * 1024;
@@ -64,7 +71,17 @@ public:
     Worker(StreamAudioEngine &engine, AudioOutputFactory factory)
         : m_engine(engine)
         , m_factory(std::move(factory))
+        , m_analysisTimer(new QTimer(this))
+        , m_refillTimer(new QTimer(this))
+        , m_drainTimer(new QTimer(this))
     {
+        m_analysisTimer->setSingleShot(true);
+        m_analysisTimer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_analysisTimer, &QTimer::timeout, this, [this] { analyze(); });
+        m_refillTimer->setSingleShot(true);
+        QObject::connect(m_refillTimer, &QTimer::timeout, this, [this] { refill(); });
+        m_drainTimer->setInterval(drainCheckMs);
+        QObject::connect(m_drainTimer, &QTimer::timeout, this, [this] { checkPlayedOut(); });
     }
 
     void startBody(
@@ -72,6 +89,7 @@ public:
     void stopBody();
     void applyEQ(bool enabled, const Gains &gains, float driveMix);
     void setVolume(float volume);
+    void setAnalysisWanted(bool wanted);
     void shutdown();
 
 private:
@@ -83,23 +101,32 @@ private:
     bool setUpOutput(int sampleRate);
     void queueBlock(AudioBlock *block);
     void endOfInput();
-    void tick();
+    void refill();
+    void checkPlayedOut();
+    void updateAnalysis();
+    void analyze();
+    void rerenderQueued();
     void triggerFallback();
     void fail(const QString &message);
     void cancelTransfer();
+    void updateGathering();
     template<typename Call> void deliver(Call call) { m_engine.deliver(m_generation, std::move(call)); }
 
     StreamAudioEngine &m_engine;
     AudioOutputFactory m_factory;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    SpectrumAnalyzer m_analyzer;
+    std::unique_ptr<SpectrumAnalyzer> m_analyzer; // made when first wanted: the FFT plan touches megabytes of code
     TapBuffer m_tap;
+    AnalysisThrottle m_throttle;
+    QTimer *m_analysisTimer;
+    QTimer *m_refillTimer; // reads again once the queue has room
+    QTimer *m_drainTimer;
 
     // Settings, kept across starts.
     float m_volume = 0.78f;
     bool m_eqEnabled = true;
     Gains m_gains {};
     float m_driveMix = 0.0f;
+    bool m_analysisWanted = false;
 
     // One start.
     quint64 m_generation = 0;
@@ -111,7 +138,7 @@ private:
     bool m_transferEnded = false;
     bool m_inputEnded = false;
     std::unique_ptr<QObject> m_session; // context of this start's connections: they die with it
-    net::ReplyPtr m_reply;
+    std::unique_ptr<StreamConnection> m_connection;
     IcyMetadataStripper m_icy;
     QByteArray m_backlog; // stripped audio bytes waiting for room in the queue
     qsizetype m_backlogPos = 0;
@@ -147,26 +174,23 @@ void StreamAudioEngine::Worker::startBody(
         triggerFallback();
         return;
     }
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-    QNetworkRequest request = net::request(url, net::userAgent::stream, timeoutMs);
-    request.setRawHeader("Icy-MetaData", "1");
     m_session = std::make_unique<QObject>();
-    m_reply.reset(m_network->get(request));
-    m_reply->setReadBufferSize(readBufferBytes);
-    QNetworkReply *reply = m_reply.get();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, m_session.get(), [this] { onResponse(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, m_session.get(), [this] { process(); });
-    QObject::connect(reply, &QNetworkReply::finished, m_session.get(), [this] { onFinished(); });
-    auto *timer = new QTimer(m_session.get());
-    QObject::connect(timer, &QTimer::timeout, m_session.get(), [this] { tick(); });
-    timer->start(tickMs);
+    m_connection = std::make_unique<StreamConnection>(
+        url, StreamConnection::Headers {{"User-Agent", net::userAgent::stream}, {"Icy-MetaData", "1"}}, timeoutMs);
+    StreamConnection *connection = m_connection.get();
+    QObject::connect(connection, &StreamConnection::responded, m_session.get(), [this] { onResponse(); });
+    QObject::connect(connection, &StreamConnection::readyRead, m_session.get(), [this] { process(); });
+    QObject::connect(connection, &StreamConnection::finished, m_session.get(), [this] { onFinished(); });
+    connection->start();
 }
 
 void StreamAudioEngine::Worker::stopBody()
 {
     m_stopped = true;
     m_session.reset();
+    m_analysisTimer->stop();
+    m_refillTimer->stop();
+    m_drainTimer->stop();
     cancelTransfer();
     if (m_output)
         m_output->close(); // no render call after this, so the graph and the queue can go
@@ -183,7 +207,6 @@ void StreamAudioEngine::Worker::stopBody()
 void StreamAudioEngine::Worker::shutdown()
 {
     stopBody();
-    m_network.reset();
 }
 
 void StreamAudioEngine::Worker::applyEQ(bool enabled, const Gains &gains, float driveMix)
@@ -191,32 +214,80 @@ void StreamAudioEngine::Worker::applyEQ(bool enabled, const Gains &gains, float 
     m_eqEnabled = enabled;
     m_gains = gains;
     m_driveMix = driveMix;
-    if (m_graph)
+    if (m_graph) {
         m_graph->setEqualizer(enabled, gains, driveMix);
+        rerenderQueued();
+    }
 }
 
 void StreamAudioEngine::Worker::setVolume(float volume)
 {
     m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (m_graph)
+    if (m_graph) {
         m_graph->setVolume(m_volume);
+        rerenderQueued();
+    }
+}
+
+void StreamAudioEngine::Worker::rerenderQueued()
+{
+    if (!m_output || !m_startedPlayback)
+        return;
+    AudioGraph *graph = m_graph.get();
+    m_output->rerenderQueued([graph](std::size_t frames) { return graph->rewind(frames); });
+}
+
+void StreamAudioEngine::Worker::setAnalysisWanted(bool wanted)
+{
+    m_analysisWanted = wanted;
+    updateAnalysis();
+}
+
+void StreamAudioEngine::Worker::updateAnalysis()
+{
+    if (!m_analysisWanted || m_stopped || !m_startedPlayback) {
+        m_analysisTimer->stop();
+        return;
+    }
+    if (!m_analysisTimer->isActive())
+        m_analysisTimer->start(int(m_throttle.wait(AnalysisThrottle::Clock::now()).count()));
+}
+
+// What is heard now: the frames rendered the output's latency ago. The next analysis is timed from this one, so
+// that two are never less than 32 ms apart.
+void StreamAudioEngine::Worker::analyze()
+{
+    if (!m_analysisWanted || m_stopped || !m_startedPlayback || !m_graph)
+        return;
+    if (m_throttle.due(AnalysisThrottle::Clock::now())) {
+        const auto back = std::size_t(std::max(0.0, m_output->latencySeconds()) * m_graph->sampleRate());
+        if (m_graph->readTap(back, m_tap)) {
+            if (!m_analyzer)
+                m_analyzer = std::make_unique<SpectrumAnalyzer>();
+            if (const auto frame = m_analyzer->analyze(m_tap.left.data(), m_tap.right.data(), TapBuffer::frames)) {
+                deliver([f = *frame](StreamAudioEngine &engine) {
+                    if (engine.m_analysisWanted && engine.onAnalysis)
+                        engine.onAnalysis(QList<float>(f.spectrum.begin(), f.spectrum.end()), f.vuLeft, f.vuRight,
+                            QList<float>(f.waveform.begin(), f.waveform.end()));
+                });
+            }
+        }
+    }
+    m_analysisTimer->start(int(m_throttle.wait(AnalysisThrottle::Clock::now()).count()));
 }
 
 void StreamAudioEngine::Worker::onResponse()
 {
     if (m_stopped || m_done || m_responseSeen)
         return;
-    QNetworkReply *reply = m_reply.get();
-    if (net::isRedirectOnTheWay(reply))
-        return;
-    const int status = net::statusCode(reply);
+    const int status = m_connection->status();
     m_responseSeen = true;
-    const QString contentType = QString::fromLatin1(reply->rawHeader("Content-Type")).toLower();
+    const QString contentType = QString::fromLatin1(m_connection->header("Content-Type")).toLower();
     if (handledByOtherPlayer(contentType) || status < 200 || status > 299) {
         triggerFallback();
         return;
     }
-    m_icy.reset(parseIcyMetaInt(reply->rawHeader("icy-metaint")));
+    m_icy.reset(parseIcyMetaInt(m_connection->header("icy-metaint")));
     m_decoder = std::make_unique<PacketDecoder>(hintFor(contentType),
         [this](const float *left, const float *right, int frames) { onPcm(left, right, frames); });
 }
@@ -229,14 +300,12 @@ void StreamAudioEngine::Worker::onFinished()
         onResponse();
     if (m_done)
         return;
-    QNetworkReply *reply = m_reply.get();
-    if (reply->error() == QNetworkReply::NoError) {
+    if (m_connection->errorString().isEmpty()) {
         m_transferEnded = true;
         process();
         return;
     }
-    // Only the transfer time-out aborts here: our own cancels cut the connections first.
-    const QString message = reply->errorString();
+    const QString message = m_connection->errorString();
     if (m_startedPlayback)
         fail(message);
     else
@@ -251,13 +320,13 @@ void StreamAudioEngine::Worker::process()
         onResponse();
     if (m_done || !m_decoder)
         return;
-    QNetworkReply *reply = m_reply.get();
+    StreamConnection *connection = m_connection.get();
     const auto room = [this] { return !m_queue || m_queue->queued() + m_overflow.size() < highWaterBlocks; };
     while (!m_done && room()) {
         if (m_backlogPos >= m_backlog.size()) {
             m_backlog.clear();
             m_backlogPos = 0;
-            const QByteArray chunk = reply->read(readBufferBytes);
+            const QByteArray chunk = connection->read(readBufferBytes);
             if (chunk.isEmpty())
                 break;
             m_backlog = m_icy.stripIcyMetadata(chunk, [this](const QString &title) {
@@ -272,8 +341,29 @@ void StreamAudioEngine::Worker::process()
         feed(QByteArrayView(m_backlog).sliced(m_backlogPos, slice));
         m_backlogPos += slice;
     }
-    if (!m_done && m_transferEnded && !m_inputEnded && m_backlogPos >= m_backlog.size() && reply->bytesAvailable() == 0)
+    // A full queue holds seconds of audio: the connection waits (its buffer fills and the server is held back)
+    // and is read again once some of it has played.
+    if (!m_done && !room() && !m_refillTimer->isActive())
+        m_refillTimer->start(refillMs);
+    if (!m_done && m_transferEnded && !m_inputEnded && m_backlogPos >= m_backlog.size() && !connection->hasBody())
         endOfInput();
+    if (!m_done)
+        updateGathering();
+}
+
+// Before sound every byte counts, for a quick start. Then the socket gathers about a second of the stream, or half
+// of what is queued to play when that is less, so the decoder wakes a few times a second in large pieces.
+void StreamAudioEngine::Worker::updateGathering()
+{
+    int bytes = 1;
+    if (m_startedPlayback && m_decoder && m_queue && m_decoder->framesDecoded() > 0 && m_decoder->sampleRate() > 0) {
+        const double rate = m_decoder->sampleRate();
+        const double bytesPerSecond = double(m_decoder->bytesFed()) * rate / double(m_decoder->framesDecoded());
+        const double queuedSeconds = double(m_queue->queued()) * AudioBlock::capacity / rate;
+        const double seconds = std::min(maxGatherSeconds, queuedSeconds / 2);
+        bytes = int(std::clamp(bytesPerSecond * seconds, 1.0, double(maxGatherBytes)));
+    }
+    m_connection->setGatherBytes(bytes);
 }
 
 void StreamAudioEngine::Worker::feed(QByteArrayView audio)
@@ -336,6 +426,8 @@ void StreamAudioEngine::Worker::queueBlock(AudioBlock *block)
     m_overflow.push_back(block);
     while (!m_overflow.empty() && m_queue->push(m_overflow.front()))
         m_overflow.pop_front();
+    if (!m_overflow.empty() && !m_refillTimer->isActive())
+        m_refillTimer->start(refillMs);
     ++m_blocksQueued;
     if (m_startedPlayback || m_blocksQueued < startBlocks)
         return;
@@ -348,6 +440,7 @@ void StreamAudioEngine::Worker::queueBlock(AudioBlock *block)
         if (engine.onPlaying)
             engine.onPlaying();
     });
+    updateAnalysis();
 }
 
 void StreamAudioEngine::Worker::endOfInput()
@@ -357,30 +450,35 @@ void StreamAudioEngine::Worker::endOfInput()
     if (m_filling && m_filling->frames > 0 && !m_done)
         queueBlock(std::exchange(m_filling, nullptr));
     // A stream that ends before sound began is one to play another way; after sound, what is queued plays
-    // out first (see tick) and then the owner hears of the end, to reconnect.
+    // out first and then the owner hears of the end, to reconnect.
     if (!m_startedPlayback)
         triggerFallback();
+    else if (!m_done)
+        m_drainTimer->start();
 }
 
-void StreamAudioEngine::Worker::tick()
+void StreamAudioEngine::Worker::refill()
 {
     if (m_stopped || !m_queue)
         return;
     while (!m_overflow.empty() && m_queue->push(m_overflow.front()))
         m_overflow.pop_front();
+    if (!m_overflow.empty()) {
+        m_refillTimer->start(refillMs);
+        return;
+    }
     if (!m_done && !m_inputEnded)
         process();
-    if (m_startedPlayback && m_graph->takeTap(m_tap)) {
-        if (const auto frame = m_analyzer.analyze(m_tap.left.data(), m_tap.right.data(), TapBuffer::frames)) {
-            deliver([f = *frame](StreamAudioEngine &engine) {
-                if (engine.onAnalysis)
-                    engine.onAnalysis(QList<float>(f.spectrum.begin(), f.spectrum.end()), f.vuLeft, f.vuRight,
-                        QList<float>(f.waveform.begin(), f.waveform.end()));
-            });
-        }
-    }
-    if (m_done || !m_inputEnded || !m_startedPlayback)
+    else if (m_inputEnded && m_startedPlayback && !m_drainTimer->isActive())
+        m_drainTimer->start();
+}
+
+void StreamAudioEngine::Worker::checkPlayedOut()
+{
+    if (m_stopped || m_done || !m_startedPlayback) {
+        m_drainTimer->stop();
         return;
+    }
     // Played out when the output has taken every block we queued (a flag set by its render calls would read
     // "idle" before the first of them ran).
     if (!m_overflow.empty() || m_graph->blocksRendered() < std::uint64_t(m_blocksQueued)) {
@@ -389,8 +487,10 @@ void StreamAudioEngine::Worker::tick()
     }
     if (!m_drainedFor.isValid())
         m_drainedFor.start();
-    if (m_drainedFor.elapsed() >= qint64(m_output->latencySeconds() * 1000.0))
+    if (m_drainedFor.elapsed() >= qint64(m_output->latencySeconds() * 1000.0)) {
+        m_drainTimer->stop();
         fail(QStringLiteral("The stream ended."));
+    }
 }
 
 void StreamAudioEngine::Worker::triggerFallback()
@@ -418,20 +518,18 @@ void StreamAudioEngine::Worker::fail(const QString &message)
 void StreamAudioEngine::Worker::cancelTransfer()
 {
     m_done = true;
-    if (m_session) {
-        // Keep the tick for the analysis of what still plays; only the connection goes.
-        QObject::disconnect(m_reply.get(), nullptr, m_session.get(), nullptr);
+    // What is queued still plays out (and is analysed); only the connection goes, at once. It may be in the
+    // middle of one of its own signals, so the object itself goes later.
+    if (m_connection) {
+        m_connection->abort();
+        m_connection.release()->deleteLater();
     }
-    m_reply.reset();
-    // Following redirects can leave a spare connection to the host open and idle; it would hold a slot too.
-    if (m_network)
-        m_network->clearConnectionCache();
 }
 
 StreamAudioEngine::StreamAudioEngine(AudioOutputFactory outputFactory)
 {
     if (!outputFactory)
-        outputFactory = PulseAudioOutput::factory();
+        outputFactory = PulseAudioOutput::factory(PulseAudioOutput::liveStream);
     m_worker = new Worker(*this, std::move(outputFactory));
     m_thread.setObjectName(QStringLiteral("stream-audio"));
     m_worker->moveToThread(&m_thread);
@@ -488,4 +586,10 @@ void StreamAudioEngine::applyEQ(bool enabled, const QList<float> &gains, float d
 void StreamAudioEngine::setVolume(float volume)
 {
     post([this, volume] { m_worker->setVolume(volume); });
+}
+
+void StreamAudioEngine::setAnalysisWanted(bool wanted)
+{
+    m_analysisWanted = wanted;
+    post([this, wanted] { m_worker->setAnalysisWanted(wanted); });
 }

@@ -34,7 +34,7 @@ public:
     std::function<void()> onFallbackNeeded; // at most once per start: play it another way
     std::function<void(const QString &message)> onFailed; // after sound began: the transfer failed or ended
     std::function<void(const QList<float> &spectrum, float vuLeft, float vuRight, const QList<float> &waveform)>
-        onAnalysis; // at most every 32 ms while sound plays: 24 bands, 64 points
+        onAnalysis; // at most every 32 ms while sound plays and analysis is wanted: 24 bands, 64 points
 
     // Stops what plays (waiting), then begins the stream. `gains` are the seven band gains in dB (missing
     // bands are 0 dB), `driveMix` the drive in percent.
@@ -43,6 +43,10 @@ public:
     // Kept for every later start as well; takes effect within one output period, without clicks.
     void applyEQ(bool enabled, const QList<float> &gains, float driveMix);
     void setVolume(float volume); // clamped to 0…1
+    // The analysis runs only while someone shows it: off, nothing is analysed or delivered (also no result still
+    // on its way); on, the first result is taken at once from what is heard now, then one every 32 ms. Kept for
+    // every later start; off at construction.
+    void setAnalysisWanted(bool wanted);
 
     static constexpr int timeoutMs = 12000; // idle time allowed on the connection
 
@@ -55,4 +59,5 @@ private:
     QThread m_thread;
     Worker *m_worker = nullptr;
     std::atomic<quint64> m_generation {0};
+    bool m_analysisWanted = false; // main thread
 };

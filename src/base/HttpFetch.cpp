@@ -5,6 +5,8 @@
 #include <QCoroNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace net {
 
 namespace {
@@ -27,7 +29,8 @@ QCoro::Task<Fetched> fetch(QNetworkRequest request, qint64 bodyLimit, int deadli
     const auto take = [raw, bodyLimit, &result] {
         if (!raw->isOpen()) // aborted
             return;
-        const qint64 room = bodyLimit - result.body.size();
+        // Only what has arrived: QIODevice::read allocates the size it is asked for, which is megabytes here.
+        const qint64 room = std::min(bodyLimit - result.body.size(), raw->bytesAvailable());
         if (room > 0)
             result.body += raw->read(room);
         if (result.body.size() >= bodyLimit && raw->bytesAvailable() > 0) {

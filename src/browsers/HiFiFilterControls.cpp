@@ -85,7 +85,7 @@ void HiFiFilterControls::setBitrateIndex(int index)
 
 bool HiFiFilterControls::active() const
 {
-    return !filter().isDefault();
+    return filter().isActive();
 }
 
 QStringList HiFiFilterControls::codecChoices()

@@ -243,7 +243,7 @@ StationListModel::Texts StationListModel::makeTexts() const
 {
     Texts texts;
     const bool empty = count() == 0;
-    const bool filterActive = store() && !store()->hifiFilter().isDefault();
+    const bool filterActive = store() && store()->hifiFilter().isActive();
     switch (m_source) {
     case Source::Saved:
         if (empty)

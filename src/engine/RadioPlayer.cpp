@@ -45,7 +45,7 @@ RadioPlayer::RadioPlayer(Options options, QObject *parent)
     };
     m_streamEngine->onAnalysis
         = [this](const QList<float> &spectrum, float vuLeft, float vuRight, const QList<float> &waveform) {
-              if (m_usingStreamEngine && m_studio)
+              if (m_usingStreamEngine && m_studio && m_studio->analysisDemand() > 0)
                   m_studio->updateVisualizer(spectrum, vuLeft, vuRight, waveform);
           };
     m_streamEngine->onFallbackNeeded = [this] {
@@ -73,6 +73,19 @@ RadioPlayer::~RadioPlayer()
 {
     m_wantPlaying = false;
     teardownPlayer();
+}
+
+void RadioPlayer::setStudio(AudioStudioController *studio)
+{
+    if (m_studio)
+        disconnect(m_studio, nullptr, this, nullptr);
+    m_studio = studio;
+    const auto follow = [this] { m_streamEngine->setAnalysisWanted(m_studio && m_studio->analysisDemand() > 0); };
+    if (studio) {
+        connect(studio, &AudioStudioController::analysisDemandChanged, this, follow);
+        connect(studio, &QObject::destroyed, this, [this] { m_streamEngine->setAnalysisWanted(false); });
+    }
+    follow();
 }
 
 void RadioPlayer::setState(RadioPlaybackState state)

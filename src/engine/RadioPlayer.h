@@ -65,8 +65,9 @@ public:
     const std::optional<QString> &liveRawTitle() const { return m_liveRawTitle; }
     Route route() const { return m_route; }
 
-    // Read for the EQ settings at every decoder start and fed the analysis values; held weakly.
-    void setStudio(AudioStudioController *studio) { m_studio = studio; }
+    // Read for the EQ settings at every decoder start and fed the analysis values, which the decoder computes
+    // only while the studio's analysis demand is above zero; held weakly.
+    void setStudio(AudioStudioController *studio);
     // The one decoder, kept for the player's whole life; the store forwards EQ changes to it.
     StreamAudioEngine &streamEngine() { return *m_streamEngine; }
 

@@ -28,6 +28,14 @@ public:
     virtual void close() = 0;
     // Time from a frame rendered now until it is heard.
     virtual double latencySeconds() const = 0;
+
+    // Takes back up to `frames` of the frames rendered last, so that the render callback renders them again;
+    // returns how many it took back.
+    using TakeBack = std::function<std::size_t(std::size_t frames)>;
+    // Called after a change of the renderer's settings, from any thread but the callback's: where the sound server
+    // holds a long buffer, the part of it nobody has heard yet is taken back and rendered again, so the change is
+    // heard within milliseconds instead of after the buffer. Outputs that cannot replace queued audio do nothing.
+    virtual void rerenderQueued(const TakeBack &takeBack) { (void)takeBack; }
 };
 
 using AudioOutputFactory = std::function<std::unique_ptr<AudioOutput>()>;

@@ -8,11 +8,17 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace platform {
 
 namespace {
+
+// In the early start, an empty queue that nothing has entered for this long is a stall: what the sink still holds is
+// a fraction of it.
+constexpr gint64 nothingArrivedStallUs = 750'000;
 
 // playbin's flag values (GstPlayFlags is not in the installed headers).
 constexpr guint playFlagVideo = 1u << 0;
@@ -51,6 +57,11 @@ public:
     GstMessage *const message;
 };
 
+template<typename T> void deleteShared(gpointer data)
+{
+    delete static_cast<std::shared_ptr<T> *>(data);
+}
+
 struct SourceSettings
 {
     int timeoutSeconds;
@@ -81,6 +92,20 @@ void deleteSourceSettings(gpointer data, GClosure *)
     delete static_cast<SourceSettings *>(data);
 }
 
+// A stream without a length that cannot be sought in: a station, not an episode.
+bool isLiveStream(GstElement *pipeline)
+{
+    gint64 length = 0;
+    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &length) && length > 0)
+        return false;
+    GstQuery *query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean seekable = FALSE;
+    if (gst_element_query(pipeline, query))
+        gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+    gst_query_unref(query);
+    return !seekable;
+}
+
 QString tagText(const GstTagList *tags, const char *tag)
 {
     gchar *value = nullptr;
@@ -92,6 +117,34 @@ QString tagText(const GstTagList *tags, const char *tag)
 }
 
 } // namespace
+
+struct GstStreamPlayer::Arrivals
+{
+    std::atomic<bool> watched {false};
+    std::atomic<gint64> lastUs {0};
+
+    static GstPadProbeReturn onData(GstPad *, GstPadProbeInfo *, gpointer data)
+    {
+        (*static_cast<std::shared_ptr<Arrivals> *>(data))
+            ->lastUs.store(g_get_monotonic_time(), std::memory_order_relaxed);
+        return GST_PAD_PROBE_OK;
+    }
+
+    // The stream queue that playbin puts after a network source (adaptive streams such as HLS buffer elsewhere).
+    static void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer data)
+    {
+        GstElementFactory *factory = gst_element_get_factory(element);
+        if (!factory || std::strcmp(GST_OBJECT_NAME(factory), "queue2") != 0)
+            return;
+        const auto &arrivals = *static_cast<std::shared_ptr<Arrivals> *>(data);
+        if (GstPad *pad = gst_element_get_static_pad(element, "sink")) {
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                &Arrivals::onData, new std::shared_ptr<Arrivals>(arrivals), &deleteShared<Arrivals>);
+            gst_object_unref(pad);
+            arrivals->watched = true;
+        }
+    }
+};
 
 // Shared between the bus's sync handler (any streaming thread) and the player. The player clears `target` under
 // the lock before it goes away, so no event is posted to a dead object; the bus deletes the relay once no handler
@@ -141,6 +194,8 @@ GstStreamPlayer::GstStreamPlayer(Options options, QObject *parent)
     , m_options(std::move(options))
 {
     ensureGstInitialized();
+    m_emptyQueue.setSingleShot(true);
+    connect(&m_emptyQueue, &QTimer::timeout, this, &GstStreamPlayer::watchEmptyQueue);
 }
 
 GstStreamPlayer::~GstStreamPlayer()
@@ -169,6 +224,7 @@ void GstStreamPlayer::releasePipeline()
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
     m_relay = nullptr;
+    m_emptyQueue.stop();
     QCoreApplication::removePostedEvents(this, BusMessageEvent::eventType());
 }
 
@@ -203,6 +259,11 @@ void GstStreamPlayer::start(const QUrl &url, float volume, double startAtSeconds
         g_object_set(m_pipeline, "audio-sink", sink, nullptr); // playbin takes the floating reference
     }
 
+    m_arrivals = std::make_shared<Arrivals>();
+    g_signal_connect_data(
+        m_pipeline, "deep-element-added", G_CALLBACK(&Arrivals::onElementAdded),
+        new std::shared_ptr<Arrivals>(m_arrivals), [](gpointer data, GClosure *) { deleteShared<Arrivals>(data); },
+        GConnectFlags(0));
     g_signal_connect_data(m_pipeline, "source-setup", G_CALLBACK(onSourceSetup),
         new SourceSettings {m_options.networkTimeoutSeconds, m_options.networkRetries}, deleteSourceSettings,
         GConnectFlags(0));
@@ -331,6 +392,42 @@ void GstStreamPlayer::applyTargetState()
     gst_element_set_state(m_pipeline, target);
 }
 
+// Runs while the early start plays from an empty queue: again when the latest data is as old as a stall needs.
+void GstStreamPlayer::watchEmptyQueue()
+{
+    if (!m_pipeline || m_failed || !m_earlyStart || !m_pipelinePlaying || m_queuePercent > 0) {
+        m_emptyQueue.stop();
+        return;
+    }
+    const gint64 quietUs = g_get_monotonic_time() - m_arrivals->lastUs.load(std::memory_order_relaxed);
+    if (quietUs >= nothingArrivedStallUs)
+        startRebuffering();
+    else
+        m_emptyQueue.start(int((nothingArrivedStallUs - quietUs + 999) / 1000));
+}
+
+// The early start ran dry: from now on the stream waits for a full queue, like an episode.
+void GstStreamPlayer::startRebuffering()
+{
+    if (!m_pipeline || m_failed || !m_earlyStart)
+        return;
+    m_earlyStart = false;
+    setBuffering(true);
+}
+
+// Holds the pipeline paused while buffering; losing sound to it is a stall.
+void GstStreamPlayer::setBuffering(bool buffering)
+{
+    const bool stalledNow = buffering && timeControl() == TimeControl::Playing;
+    m_buffering = buffering;
+    applyTargetState();
+    const QPointer<GstStreamPlayer> self(this);
+    if (stalledNow)
+        Q_EMIT stalled();
+    if (self)
+        publishTimeControl();
+}
+
 void GstStreamPlayer::publishTimeControl()
 {
     if (m_failed)
@@ -392,6 +489,7 @@ void GstStreamPlayer::handleMessage(GstMessage *message)
         GstState newState = GST_STATE_NULL;
         gst_message_parse_state_changed(message, nullptr, &newState, nullptr);
         m_pipelinePlaying = newState == GST_STATE_PLAYING;
+        watchEmptyQueue();
         publishTimeControl();
         return;
     }
@@ -401,21 +499,24 @@ void GstStreamPlayer::handleMessage(GstMessage *message)
         gint percent = 100;
         gst_message_parse_buffering(message, &percent);
         const bool buffering = percent < 100;
-        if (buffering == m_buffering)
+        m_queuePercent = percent;
+        if (m_earlyStart) {
+            if (!buffering)
+                m_earlyStart = false; // full once: its level means something from now on
+            watchEmptyQueue();
             return;
-        const bool stalledNow = buffering && timeControl() == TimeControl::Playing;
-        m_buffering = buffering;
-        applyTargetState();
-        const QPointer<GstStreamPlayer> self(this);
-        if (stalledNow)
-            Q_EMIT stalled();
-        if (self)
-            publishTimeControl();
+        }
+        if (buffering != m_buffering)
+            setBuffering(buffering);
         return;
     }
     case GST_MESSAGE_ASYNC_DONE:
         if (!m_prerolled) {
             m_prerolled = true;
+            if (!m_pendingSeek && m_arrivals->watched && isLiveStream(m_pipeline)) {
+                m_earlyStart = true;
+                m_buffering = false;
+            }
             if (m_pendingSeek) {
                 const double target = *m_pendingSeek;
                 m_pendingSeek.reset();

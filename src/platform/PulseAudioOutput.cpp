@@ -10,9 +10,13 @@
 namespace {
 
 constexpr pa_usec_t connectTimeoutUs = 5'000'000;
-// Server-side buffer: long enough that a busy desktop does not starve the stream, short enough that a volume
-// or equaliser change is heard within a fifth of a second.
-constexpr pa_usec_t targetLatencyUs = 200'000;
+// What the server may already be mixing when queued audio is replaced: it is heard as it was.
+constexpr pa_usec_t rerenderMarginUs = 20'000;
+
+pa_usec_t microseconds(std::chrono::milliseconds ms)
+{
+    return pa_usec_t(ms.count()) * 1000;
+}
 
 // Waits, with the main loop locked, until `ready` or `failed` holds or the time is up.
 template<typename Ready, typename Failed> bool waitUntil(pa_threaded_mainloop *loop, Ready ready, Failed failed)
@@ -32,9 +36,10 @@ template<typename Ready, typename Failed> bool waitUntil(pa_threaded_mainloop *l
 
 } // namespace
 
-PulseAudioOutput::PulseAudioOutput(std::string streamName, std::string role)
+PulseAudioOutput::PulseAudioOutput(std::string streamName, std::string role, Buffering buffering)
     : m_name(std::move(streamName))
     , m_role(std::move(role))
+    , m_buffering(buffering)
 {
 }
 
@@ -43,26 +48,50 @@ PulseAudioOutput::~PulseAudioOutput()
     close();
 }
 
-AudioOutputFactory PulseAudioOutput::factory()
+AudioOutputFactory PulseAudioOutput::factory(Buffering buffering)
 {
-    return [] { return std::make_unique<PulseAudioOutput>(); };
+    return [buffering] { return std::make_unique<PulseAudioOutput>("Quillbrassa", "music", buffering); };
 }
 
-void PulseAudioOutput::writeRequested(pa_stream *stream, std::size_t bytes, void *selfPointer)
+void PulseAudioOutput::writeRequested(pa_stream *, std::size_t bytes, void *selfPointer)
 {
-    auto *self = static_cast<PulseAudioOutput *>(selfPointer);
-    const std::size_t frameBytes = sizeof(float) * std::size_t(self->m_format.channels);
+    static_cast<PulseAudioOutput *>(selfPointer)->write(bytes, 0);
+}
+
+void PulseAudioOutput::write(std::size_t bytes, std::int64_t offset)
+{
+    const std::size_t frameBytes = sizeof(float) * std::size_t(m_format.channels);
     while (bytes >= frameBytes) {
         void *data = nullptr;
         std::size_t size = bytes;
         // Rendering straight into the server's memory block: nothing is allocated or copied here.
-        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data || size < frameBytes)
+        if (pa_stream_begin_write(m_stream, &data, &size) < 0 || !data || size < frameBytes)
             return;
-        const std::size_t frames = size / frameBytes;
-        self->m_render(static_cast<float *>(data), frames);
-        pa_stream_write(stream, data, frames * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
-        bytes -= std::min(bytes, frames * frameBytes);
+        const std::size_t frames = std::min(size, bytes) / frameBytes;
+        m_render(static_cast<float *>(data), frames);
+        pa_stream_write(m_stream, data, frames * frameBytes, nullptr, offset, PA_SEEK_RELATIVE);
+        offset = 0;
+        bytes -= frames * frameBytes;
     }
+}
+
+void PulseAudioOutput::rerenderQueued(const TakeBack &takeBack)
+{
+    if (!m_loop)
+        return;
+    // The lock holds the write callback off, so the renderer is not run from two threads at once.
+    pa_threaded_mainloop_lock(m_loop);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY
+        && pa_stream_get_latency(m_stream, &latency, &negative) == 0 && !negative && latency > rerenderMarginUs) {
+        const pa_sample_spec *spec = pa_stream_get_sample_spec(m_stream);
+        const std::size_t frameBytes = pa_frame_size(spec);
+        const std::size_t frames = takeBack(pa_usec_to_bytes(latency - rerenderMarginUs, spec) / frameBytes);
+        // Written over what was queued: the server drops what it already played and rewinds its mix for the rest.
+        write(frames * frameBytes, -std::int64_t(frames * frameBytes));
+    }
+    pa_threaded_mainloop_unlock(m_loop);
 }
 
 bool PulseAudioOutput::open(const Format &format, Render render)
@@ -118,9 +147,11 @@ bool PulseAudioOutput::start()
         pa_stream_set_write_callback(m_stream, &PulseAudioOutput::writeRequested, this);
         pa_buffer_attr attr;
         attr.maxlength = std::uint32_t(-1);
-        attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUs, &spec));
+        attr.tlength = std::uint32_t(pa_usec_to_bytes(microseconds(m_buffering.target), &spec));
         attr.prebuf = std::uint32_t(-1);
-        attr.minreq = std::uint32_t(-1);
+        attr.minreq = m_buffering.request.count() > 0
+            ? std::uint32_t(pa_usec_to_bytes(microseconds(m_buffering.request), &spec))
+            : std::uint32_t(-1);
         attr.fragsize = std::uint32_t(-1);
         const auto flags
             = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
@@ -167,6 +198,6 @@ double PulseAudioOutput::latencySeconds() const
     const bool known = pa_stream_get_latency(m_stream, &latency, &negative) == 0;
     pa_threaded_mainloop_unlock(m_loop);
     if (!known)
-        return double(targetLatencyUs) / 1e6;
+        return double(microseconds(m_buffering.target)) / 1e6;
     return negative ? 0.0 : double(latency) / 1e6;
 }

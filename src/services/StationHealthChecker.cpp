@@ -26,6 +26,14 @@ bool reachedNoAnswer(const QNetworkReply *reply)
     return net::isTransportFailure(reply) || reply->error() == QNetworkReply::TooManyRedirectsError;
 }
 
+// Qt reports a socket that could not be made (EMFILE, ENFILE, ENOBUFS, ENOMEM) as an unknown network error with
+// the socket engine's "Out of resources".
+bool failedForLocalResources(const QNetworkReply *reply)
+{
+    return reply->error() == QNetworkReply::UnknownNetworkError
+        && reply->errorString() == QCoreApplication::translate("QNativeSocketEngine", "Out of resources");
+}
+
 // A network manager opens at most six connections to one host and queues every further request, which would
 // serialise a sweep over many stations of one host and count the waiting as latency. Probes therefore spread
 // over a pool of managers, each with its own connections and HTTP thread, six probes per host on each. Beyond
@@ -127,6 +135,8 @@ QCoro::Task<StationHealthChecker::ProbeResult> StationHealthChecker::probe(QUrl 
         co_await head.get();
         if (!reachedNoAnswer(head.get()) && answersOnline(net::statusCode(head.get())))
             co_return ProbeResult {true, clock.elapsed()};
+        if (failedForLocalResources(head.get()))
+            co_return ProbeResult {false, std::nullopt, true};
     }
 
     request.setRawHeader("Range", "bytes=0-" + QByteArray::number(rangeBytes - 1));
@@ -157,6 +167,8 @@ QCoro::Task<StationHealthChecker::ProbeResult> StationHealthChecker::probe(QUrl 
     }
     if (headAt && answersOnline(status))
         co_return ProbeResult {true, headAt};
+    if (!headAt && failedForLocalResources(raw))
+        co_return ProbeResult {false, std::nullopt, true};
     co_return ProbeResult {};
 }
 

@@ -17,6 +17,9 @@ public:
     {
         bool online = false;
         std::optional<qint64> latencyMs; // present only when online
+        // The request could not be made here (this process is out of file descriptors, or the system of them or
+        // of socket buffers): it says nothing about the station. Never online.
+        bool localFailure = false;
 
         bool operator==(const ProbeResult &) const = default;
     };
@@ -29,6 +32,7 @@ public:
     // as soon as the head of its final answer arrives. A redirect the manager follows is judged at its target, one
     // it does not follow is itself the answer, and a chain it gives up on is offline. The latency is that of the
     // request that answered, hops included, on a monotonic clock.
+    // A request that cannot be made here ends the probe as a local failure.
     // Any number of probes may run at once; they are not queued behind one another, also not on one host.
     static QCoro::Task<ProbeResult> probe(QUrl url);
 

@@ -154,6 +154,10 @@ public:
     static constexpr int directoryListLimit = 36;
     static constexpr int rouletteListLimit = 20;
     static constexpr qint64 slowLatencyMs = 1500;
+    // Probes of a health sweep running at once: each holds a socket, and a library of thousands would otherwise
+    // run the process out of descriptors (1,024 by default) and flood the network. At most the six connections
+    // per host of each of the checker's sixteen network managers, so no probe waits in a manager's queue either.
+    static constexpr int healthProbesInFlight = 64;
 
     struct RouletteCountry
     {
@@ -426,7 +430,12 @@ private:
         QPointer<RadioStore> self, RouletteCountry country, QCoro::Task<QList<RadioStation>> request);
     void playRouletteStation(const RadioStation &station);
     static QCoro::Task<> sweepHealth(QPointer<RadioStore> self);
+    // One of the sweep's probe loops: takes the next station until none is left.
+    struct HealthSweepQueue;
+    static QCoro::Task<> probeStations(QPointer<RadioStore> self, std::shared_ptr<HealthSweepQueue> queue);
     void applyProbeResult(const QString &key, const StationHealthChecker::ProbeResult &result);
+    // A station that could not be probed here: its record goes back to what it showed before the sweep.
+    void leaveUnprobed(const QString &key, HealthStatus before);
     // The offline stations without fallbacks, one lookup at a time over a library that may change meanwhile.
     static QCoro::Task<> findMissingFallbacks(QPointer<RadioStore> self);
     static QCoro::Task<> runPodcastSearch(QPointer<RadioStore> store, QString query, quint64 generation);

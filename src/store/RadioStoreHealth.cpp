@@ -1,11 +1,37 @@
-// The store's health sweep: every saved station probed at once, then replacement streams for the dead ones.
+// The store's health sweep: every saved station probed, a bounded number at a time, then replacement streams for the
+// dead ones.
 
 #include "store/RadioStore.h"
 
 #include "base/TaskSupport.h"
 #include "base/TextUtil.h"
 
+#include <deque>
 #include <vector>
+
+// The stations of one sweep, handed to the probe loops in library order. A probe that could not be made here (out
+// of descriptors) goes to the back once, and its loop ends, so fewer probes run at once from then on.
+struct RadioStore::HealthSweepQueue
+{
+    QStringList keys;
+    std::vector<QUrl> addresses;
+    std::vector<HealthStatus> statusBefore;
+    std::vector<bool> retried;
+    std::size_t next = 0;
+    std::deque<std::size_t> retries;
+    int running = 0; // loops still taking stations
+
+    std::optional<std::size_t> take()
+    {
+        if (next < addresses.size())
+            return next++;
+        if (retries.empty())
+            return std::nullopt;
+        const std::size_t index = retries.front();
+        retries.pop_front();
+        return index;
+    }
+};
 
 void RadioStore::checkAllStationHealth()
 {
@@ -17,36 +43,66 @@ void RadioStore::checkAllStationHealth()
 
 QCoro::Task<> RadioStore::sweepHealth(QPointer<RadioStore> self)
 {
-    QStringList keys;
-    std::vector<QUrl> addresses;
+    auto queue = std::make_shared<HealthSweepQueue>();
     HealthRecords records = self->m_healthRecords;
+    QHash<QString, HealthStatus> before; // two stations with one key: the second finds the first's mark
     for (const RadioStation &station : std::as_const(self->m_stations)) {
         const std::optional<QUrl> address = validStreamURL(station.streamURL);
         if (!address)
             continue;
         const QString key = text::stationKey(station.streamURL);
-        records[key].status = HealthStatus::checking; // a station never checked starts from the empty record
-        keys.append(key);
-        addresses.push_back(*address);
+        StationHealthRecord &record = records[key]; // a station never checked starts from the empty record
+        auto earlier = before.constFind(key);
+        if (earlier == before.cend())
+            earlier = before.insert(key, record.status);
+        queue->statusBefore.push_back(*earlier);
+        record.status = HealthStatus::checking;
+        queue->keys.append(key);
+        queue->addresses.push_back(*address);
     }
+    queue->retried.assign(queue->addresses.size(), false);
     self->setHealthRecords(std::move(records));
 
-    std::vector<QCoro::Task<StationHealthChecker::ProbeResult>> probes;
-    probes.reserve(addresses.size());
-    for (const QUrl &address : addresses)
-        probes.push_back(StationHealthChecker::probe(address));
-    const auto apply = [self, keys](std::size_t index, const StationHealthChecker::ProbeResult &result) {
-        if (self)
-            self->applyProbeResult(keys.at(qsizetype(index)), result);
-    };
-    auto all = tasks::forEachAsFinished(std::move(probes), apply);
-    co_await std::move(all);
+    // Results are applied as the probes finish; each probe's time starts when its own request leaves.
+    const int loops = int(std::min<std::size_t>(healthProbesInFlight, queue->addresses.size()));
+    queue->running = loops;
+    std::vector<QCoro::Task<>> probing;
+    probing.reserve(std::size_t(loops));
+    for (int i = 0; i < loops; ++i)
+        probing.push_back(probeStations(self, queue));
+    for (QCoro::Task<> &loop : probing)
+        co_await std::move(loop);
     if (!self)
         co_return;
     self->persistHealth();
     co_await findMissingFallbacks(self);
     if (self)
         self->setCheckingHealth(false);
+}
+
+QCoro::Task<> RadioStore::probeStations(QPointer<RadioStore> self, std::shared_ptr<HealthSweepQueue> queue)
+{
+    while (const std::optional<std::size_t> index = queue->take()) {
+        auto probe = StationHealthChecker::probe(queue->addresses[*index]);
+        const StationHealthChecker::ProbeResult result = co_await std::move(probe);
+        if (!self)
+            co_return;
+        const QString &key = queue->keys.at(qsizetype(*index));
+        if (!result.localFailure) {
+            self->applyProbeResult(key, result);
+            continue;
+        }
+        // Not the station's fault: never graded offline for it. It is tried once more, later.
+        if (queue->retried[*index]) {
+            self->leaveUnprobed(key, queue->statusBefore[*index]);
+            continue;
+        }
+        queue->retried[*index] = true;
+        queue->retries.push_back(*index);
+        if (queue->running > 1)
+            break;
+    }
+    --queue->running;
 }
 
 void RadioStore::applyProbeResult(const QString &key, const StationHealthChecker::ProbeResult &result)
@@ -64,6 +120,16 @@ void RadioStore::applyProbeResult(const QString &key, const StationHealthChecker
         record.status = HealthStatus::offline;
     }
     record.lastChecked = QDateTime::currentDateTimeUtc();
+    setHealthRecords(std::move(records));
+}
+
+void RadioStore::leaveUnprobed(const QString &key, HealthStatus before)
+{
+    const auto found = m_healthRecords.constFind(key);
+    if (found == m_healthRecords.cend() || found->status != HealthStatus::checking)
+        return;
+    HealthRecords records = m_healthRecords;
+    records[key].status = before;
     setHealthRecords(std::move(records));
 }
 

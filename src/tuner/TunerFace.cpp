@@ -1,5 +1,7 @@
 #include "tuner/TunerFace.h"
 
+#include "tuner/PunkFace.h"
+#include "tuner/ReggaeFace.h"
 #include "tuner/WalnutFace.h"
 
 namespace {
@@ -41,9 +43,11 @@ std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
     case BrassaTheme::neon:
     case BrassaTheme::kawaii:
     case BrassaTheme::lofi:
-    case BrassaTheme::punk:
-    case BrassaTheme::reggae:
         break;
+    case BrassaTheme::punk:
+        return std::make_shared<PunkFace>();
+    case BrassaTheme::reggae:
+        return std::make_shared<ReggaeFace>();
     }
     return std::make_shared<WalnutFace>();
 }

@@ -217,3 +217,140 @@ TEST(AudioGraph, ChangesApplyWithinOnePeriodWithoutClicks)
 }
 
 } // namespace
+
+// What an output with a long server buffer takes back is rendered again from the same input: unchanged settings
+// give the same frames, new settings take over at the point taken back to, and the tap shows what was rendered
+// however far back it is asked for.
+TEST(AudioGraph, RewoundFramesAreRenderedAgainFromTheSameInput)
+{
+    const double rate = 48000;
+    const std::size_t period = 4800, frames = 48000, back = 7000;
+    std::vector<float> tone(2 * frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        tone[2 * i] = tone[2 * i + 1] = float(0.1 * std::sin(2 * std::numbers::pi * 1000 * double(i) / rate));
+    const auto fill = [&](AudioBlockQueue &queue) {
+        for (std::size_t at = 0; at < frames; at += AudioBlock::capacity) {
+            AudioBlock *block = queue.acquire();
+            block->frames = int(std::min<std::size_t>(AudioBlock::capacity, frames - at));
+            std::copy_n(tone.begin() + std::ptrdiff_t(2 * at), 2 * block->frames, block->samples.begin());
+            ASSERT_TRUE(queue.push(block));
+        }
+    };
+    // Renders the tone in periods; after period 5 takes `back` frames back, applies `change` and renders on from
+    // there, writing over what was taken back as a sound server does.
+    const auto play = [&](const std::function<void(AudioGraph &)> &change, std::size_t *taken = nullptr) {
+        AudioBlockQueue queue;
+        fill(queue);
+        AudioGraph graph(int(rate), queue);
+        graph.setEqualizer(true, vintageAM, 10);
+        std::vector<float> out(2 * frames + 2 * period);
+        std::size_t at = 0;
+        for (std::size_t i = 0; at + period <= frames; ++i) {
+            if (i == 5 && change) {
+                change(graph);
+                const std::size_t k = graph.rewind(back);
+                if (taken)
+                    *taken = k;
+                at -= k;
+            }
+            graph.render(out.data() + 2 * at, period);
+            at += period;
+        }
+        out.resize(2 * at);
+        return out;
+    };
+    const auto straight = play({});
+    std::size_t taken = 0;
+    const auto again = play([](AudioGraph &) {}, &taken);
+    EXPECT_EQ(taken, back);
+    ASSERT_LE(again.size(), straight.size());
+    EXPECT_EQ(again, std::vector<float>(straight.begin(), straight.begin() + std::ptrdiff_t(again.size())));
+
+    const auto changed = play([](AudioGraph &g) { g.setVolume(0.5f); }, &taken);
+    const std::size_t from = 5 * period - back; // where the new volume begins
+    EXPECT_TRUE(std::equal(changed.begin(), changed.begin() + 2 * std::ptrdiff_t(from), straight.begin()));
+    const double ratio = leftRms(changed, from + 1000, from + 3000) / leftRms(straight, from + 1000, from + 3000);
+    EXPECT_NEAR(ratio, 0.5, 0.01);
+
+    AudioBlockQueue queue;
+    fill(queue);
+    AudioGraph graph(int(rate), queue);
+    TapBuffer tap;
+    EXPECT_FALSE(graph.readTap(0, tap)); // nothing rendered yet
+    std::vector<float> out(2 * 20000);
+    graph.render(out.data(), 20000);
+    EXPECT_EQ(graph.rewind(10 * AudioGraph::historyFrames), 20000u); // all of it is still remembered
+    graph.render(out.data(), 20000);
+    for (const std::size_t framesBack : {std::size_t(0), std::size_t(5000)}) {
+        ASSERT_TRUE(graph.readTap(framesBack, tap));
+        for (std::size_t i = 0; i < TapBuffer::frames; ++i)
+            ASSERT_EQ(tap.left[i], out[2 * (20000 - framesBack - TapBuffer::frames + i)]) << framesBack;
+    }
+}
+
+// Settings that change faster than a cross-fade lasts (a slider dragged, volume and EQ set together): the second
+// change takes back audio that the first one's cross-fade rendered, and must go on from what was rendered there.
+TEST(AudioGraph, ASecondChangeInsideTheFirstOnesFadeDoesNotClick)
+{
+    const double rate = 48000;
+    const std::size_t period = 4800, frames = 48000, back = 7000;
+    struct Case
+    {
+        const char *name;
+        bool eqOn;
+        std::function<double(std::size_t)> signal;
+        std::function<void(AudioGraph &)> first, second;
+    };
+    const auto dc = [](std::size_t) { return 0.5; };
+    const auto tone = [&](std::size_t i) { return 0.3 * std::sin(2 * std::numbers::pi * 1000 * double(i) / rate); };
+    const Case cases[] = {
+        {"VolumeDownAndUp", false, dc, [](AudioGraph &g) { g.setVolume(0.0f); },
+            [](AudioGraph &g) { g.setVolume(1.0f); }},
+        {"EqOnAndOff", false, tone, [](AudioGraph &g) { g.setEqualizer(true, vintageAM, 0); },
+            [](AudioGraph &g) { g.setEqualizer(false, vintageAM, 0); }},
+        {"DriveUpAndDown", true, tone, [](AudioGraph &g) { g.setEqualizer(true, flat, 100); },
+            [](AudioGraph &g) { g.setEqualizer(true, flat, 0); }},
+    };
+    for (const Case &c : cases) {
+        for (const std::size_t into : {std::size_t(1), std::size_t(100), std::size_t(300), std::size_t(511)}) {
+            AudioBlockQueue queue;
+            for (std::size_t at = 0; at < frames; at += AudioBlock::capacity) {
+                AudioBlock *block = queue.acquire();
+                block->frames = int(std::min<std::size_t>(AudioBlock::capacity, frames - at));
+                for (int i = 0; i < block->frames; ++i)
+                    block->samples[std::size_t(2 * i)] = block->samples[std::size_t(2 * i + 1)]
+                        = float(c.signal(at + std::size_t(i)));
+                ASSERT_TRUE(queue.push(block));
+            }
+            AudioGraph graph(int(rate), queue);
+            graph.setEqualizer(c.eqOn, flat, 0);
+            graph.setVolume(1.0f);
+            // Written by position, over what was taken back, as a sound server does.
+            std::vector<float> out(2 * frames);
+            std::size_t at = 0;
+            const auto renderPeriod = [&] {
+                graph.render(out.data() + 2 * at, period);
+                at += period;
+            };
+            for (int i = 0; i < 5; ++i)
+                renderPeriod();
+            c.first(graph);
+            at -= graph.rewind(back);
+            const std::size_t firstFrom = at;
+            renderPeriod();
+            c.second(graph);
+            at -= graph.rewind(at - firstFrom - into); // lands `into` frames after the first change began
+            while (at + period <= frames)
+                renderPeriod();
+
+            double steepest = 0; // of the signal itself, at the loudest it is made here
+            double worst = 0;
+            for (std::size_t i = 1; i < at; ++i) {
+                steepest = std::max(steepest, 2.0 * std::abs(c.signal(i) - c.signal(i - 1)));
+                if (i > firstFrom - 1000 && i < firstFrom + 2 * period)
+                    worst = std::max(worst, double(std::abs(out[2 * i] - out[2 * i - 2])));
+            }
+            EXPECT_LT(worst, steepest + 0.01) << c.name << ", " << into << " frames into the first fade";
+        }
+    }
+}

@@ -221,6 +221,33 @@ TEST(AudioStudio, AnalysisRisesFastAndFallsSlowly)
     EXPECT_EQ(storedRecord(), record);
 }
 
+// Views raise the demand while they show the analysis and lower it when they go; the last one out puts the values
+// back to rest, so the next view does not start from what was shown minutes ago.
+TEST(AudioStudio, AnalysisDemandCountsTheViewsThatShowIt)
+{
+    TempXdg xdg;
+    AudioStudioController studio;
+    QSignalSpy changed(&studio, &AudioStudioController::analysisDemandChanged);
+    EXPECT_EQ(studio.analysisDemand(), 0);
+    studio.removeAnalysisDemand();
+    EXPECT_EQ(studio.analysisDemand(), 0) << "never below zero";
+    EXPECT_EQ(changed.count(), 0);
+
+    studio.addAnalysisDemand();
+    studio.addAnalysisDemand();
+    EXPECT_EQ(studio.analysisDemand(), 2);
+    studio.updateVisualizer(QList<float>(24, 1.0f), 1.0f, 1.0f, QList<float>(64, 0.5f));
+    studio.removeAnalysisDemand();
+    EXPECT_EQ(studio.analysisDemand(), 1);
+    EXPECT_TRUE(studio.isRealFFTActive()) << "one view still shows it";
+    studio.removeAnalysisDemand();
+    EXPECT_EQ(studio.analysisDemand(), 0);
+    EXPECT_FALSE(studio.isRealFFTActive());
+    EXPECT_EQ(studio.spectrum(), QList<float>(24, 0.0f));
+    EXPECT_EQ(studio.vuLeft(), 0.0f);
+    EXPECT_EQ(changed.count(), 4);
+}
+
 TEST(AudioStudio, LabelsByLanguage)
 {
     EXPECT_EQ(eqPreset::label(EQPreset::tubeWarmth, AppLanguage::no), QStringLiteral("Varm rørforsterker"));

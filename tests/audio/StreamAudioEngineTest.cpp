@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 
+#include "audio/AudioGraph.h"
 #include "audio/EQPreset.h"
 #include "audio/Equalizer.h"
 #include "audio/StreamAudioEngine.h"
@@ -7,6 +8,7 @@
 #include "support/TestHttpServer.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -325,6 +327,7 @@ TEST(StreamEngine, ReportsIcyTitlesAndAnalysisWhilePlaying)
     StreamAudioEngine engine(CapturingAudioOutput::factory(record, 2.0));
     EngineEvents events;
     events.attach(engine);
+    engine.setAnalysisWanted(true);
     engine.start(server.url(QStringLiteral("/live")), 0.78f, true, flatGains, 0);
     ASSERT_TRUE(
         waitFor([&] { return events.playing == 1 && events.titles.size() >= 3 && events.analyses >= 5; }, 15000));
@@ -341,6 +344,38 @@ TEST(StreamEngine, ReportsIcyTitlesAndAnalysisWhilePlaying)
     EXPECT_EQ(events.titles.size(), titles);
     EXPECT_EQ(events.analyses, analyses);
     EXPECT_TRUE(server.waitForNoConnections(3000));
+}
+
+// Nobody looking means no analysis at all; a look gets live values at once, then one per period.
+TEST(StreamEngine, AnalysesOnlyWhileWanted)
+{
+    TestHttpServer server;
+    server.route(QStringLiteral("/live"), Response::icyStream(Fixtures::get().mp3At44k, 16000, nullptr));
+    StreamAudioEngine engine(CapturingAudioOutput::factory(std::make_shared<CaptureRecord>(), 1.0));
+    EngineEvents events;
+    events.attach(engine);
+    engine.start(server.url(QStringLiteral("/live")), 0.78f, true, flatGains, 0);
+    ASSERT_TRUE(waitFor([&] { return events.playing == 1; }, 15000));
+    testsupport::spin(1000);
+    EXPECT_EQ(events.analyses, 0);
+
+    constexpr auto period = AnalysisThrottle::interval;
+    QElapsedTimer sinceRaise;
+    sinceRaise.start();
+    engine.setAnalysisWanted(true);
+    ASSERT_TRUE(waitFor([&] { return events.analyses > 0; }, 5000));
+    EXPECT_LE(sinceRaise.elapsed(), 2 * period.count());
+    EXPECT_GT(events.vuLeft, 0.3f); // the tone, not the silence before the stream
+    testsupport::spin(1000);
+    const qint64 elapsed = sinceRaise.elapsed();
+    EXPECT_LE(events.analyses, elapsed / period.count() + 1);
+    EXPECT_GE(events.analyses, elapsed / period.count() / 2);
+
+    engine.setAnalysisWanted(false);
+    const int analyses = events.analyses;
+    testsupport::spin(500);
+    EXPECT_EQ(events.analyses, analyses);
+    EXPECT_EQ(events.fallbacks + events.failed, 0);
 }
 
 TEST(StreamEngine, DropsCallbacksOfAnEarlierStart)

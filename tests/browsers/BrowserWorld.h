@@ -34,6 +34,8 @@ struct BrowserWorld
         if (!m_store) {
             RadioStore::Environment environment = playback.environment();
             environment.directoryURLs = {testsupport::baseOf(directory)};
+            if (!catalogueURL.isEmpty())
+                environment.catalogueURL = catalogueURL;
             m_store = std::make_unique<RadioStore>(environment);
         }
         return *m_store;
@@ -47,6 +49,7 @@ struct BrowserWorld
     testsupport::TempXdg xdg;
     testsupport::PlaybackWorld playback;
     testsupport::TestHttpServer directory;
+    QUrl catalogueURL; // set before first use: the catalogue in place of the scripted one (podcast searches)
 
 private:
     std::unique_ptr<RadioStore> m_store;

@@ -61,7 +61,7 @@ TEST(HiFiFilterBar, EveryEditWritesTheWholeFilterAndResetShowsWhileItIsActive)
         step.apply();
         EXPECT_EQ(world.store().hifiFilter(), step.expected) << step.edit;
         EXPECT_EQ(written.count(), step.writes) << step.edit << ": one assignment of the whole filter per edit";
-        EXPECT_EQ(controls.active(), !step.expected.isDefault()) << step.edit;
+        EXPECT_EQ(controls.active(), step.expected.isActive()) << step.edit;
         EXPECT_EQ(controls.losslessOnly(), step.expected.losslessOnly) << step.edit;
         EXPECT_EQ(controls.codecIndex(), int(audioCodecFilter::allCases().indexOf(step.expected.codec)));
         EXPECT_EQ(HiFiFilterControls::bitrates().at(controls.bitrateIndex()), step.expected.minBitrate);
@@ -70,6 +70,13 @@ TEST(HiFiFilterBar, EveryEditWritesTheWholeFilterAndResetShowsWhileItIsActive)
     odd.minBitrate = 100;
     world.store().setHifiFilter(odd);
     EXPECT_EQ(controls.bitrateIndex(), -1) << "a minimum no menu choice names";
+    EXPECT_TRUE(controls.active());
+
+    // A negative minimum is no minimum: the filter is not at its defaults, yet it narrows nothing.
+    HiFiFilter negative;
+    negative.minBitrate = -5;
+    world.store().setHifiFilter(negative);
+    EXPECT_FALSE(controls.active()) << "no reset button for a filter that is not active";
 }
 
 TEST(HiFiFilterBar, MenusAndLabelsInBothLanguages)

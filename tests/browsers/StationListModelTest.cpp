@@ -368,6 +368,12 @@ TEST_F(StationLists, EmptyStatusAndHintTexts)
                 t.store().setHifiFilter(minimumBitrate(1));
             },
             savedFiltered, Status::NoLine, {}, 0},
+        {"empty library, a negative minimum (not active)", Source::Saved, false, false,
+            [](StationLists &t) {
+                t.world().saveLibrary({});
+                t.store().setHifiFilter(minimumBitrate(-5));
+            },
+            savedEmpty, Status::NoLine, {}, 0},
         {"filter hides every saved station", Source::Saved, false, false,
             [](StationLists &t) { t.store().setHifiFilter(codecOnly(AudioCodecFilter::ogg)); }, savedFiltered,
             Status::NoLine, {}, 0},

@@ -322,6 +322,33 @@ TEST_F(RadioPlayerTest, VolumeReachesWhatPlaysAndTheDecoderFallbackStartsAtIt)
     EXPECT_EQ(player.route(), RadioPlayer::Route::systemPlayer);
 }
 
+// While no view shows the visualizer the decoder analyses nothing and the studio hears of nothing.
+TEST_F(RadioPlayerTest, LiveAnalysisReachesTheStudioOnlyWhileAViewAsksForIt)
+{
+    testsupport::TempXdg xdg;
+    AudioStudioController studio;
+    player.setStudio(&studio);
+    int updates = 0;
+    QObject::connect(
+        &studio, &AudioStudioController::isRealFFTActiveChanged, [&] { updates += studio.isRealFFTActive(); });
+    player.play(url("/live.mp3"), 0.5f, 0, true, {});
+    ASSERT_TRUE(waitFor([&] { return player.state() == State::playing(); }, 10000));
+    spin(500);
+    EXPECT_EQ(updates, 0);
+
+    studio.addAnalysisDemand();
+    ASSERT_TRUE(waitFor([&] { return updates > 0; }, 5000));
+    EXPECT_TRUE(studio.isRealFFTActive());
+    EXPECT_GT(studio.vuLeft(), 0.0f);
+
+    studio.removeAnalysisDemand();
+    EXPECT_FALSE(studio.isRealFFTActive());
+    const int seen = updates;
+    spin(300);
+    EXPECT_EQ(updates, seen);
+    EXPECT_FALSE(studio.isRealFFTActive());
+}
+
 TEST_F(RadioPlayerTest, ADecoderStreamThatBreaksGoesOnOnTheSystemPlayerWithoutLiveAnalysis)
 {
     testsupport::TempXdg xdg;

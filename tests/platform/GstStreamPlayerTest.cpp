@@ -189,6 +189,31 @@ TEST_F(GstStreamPlayerTest, IcyTitlesArriveInOrderOnceEach)
     EXPECT_EQ(reports.stalls, 0);
 }
 
+// A live stream's queue fills only as fast as it plays: it starts on what the server sent ahead, not seconds later.
+TEST_F(GstStreamPlayerTest, ALiveStreamPlaysOnWhatTheServerSentAhead)
+{
+    const QByteArray audio = testsupport::mp3Tone(2.0);
+    auto served = std::make_shared<std::atomic<qint64>>(0);
+    Response live = liveMp3(audio, nullptr, 2000); // after the two-second burst, a block every 2 s
+    live.source = [source = live.source, served](qint64 offset) {
+        QByteArray piece = source(offset);
+        *served += piece.size();
+        return piece;
+    };
+    server.route(QStringLiteral("/live"), live);
+    auto player = makePlayer();
+    std::optional<qint64> servedWhenPlaying;
+    QObject::connect(player.get(), &SystemStreamPlayer::timeControlChanged, player.get(), [&](TimeControl s) {
+        if (s == TimeControl::Playing && !servedWhenPlaying)
+            servedWhenPlaying = served->load();
+    });
+    player->start(server.url(QStringLiteral("/live")), 1.0f, 0.0);
+    ASSERT_TRUE(waitPlaying());
+    // The burst (four blocks with their ICY bytes) and at most one block more.
+    EXPECT_LE(*servedWhenPlaying, 5 * 4001);
+    EXPECT_FALSE(player->duration().has_value());
+}
+
 TEST_F(GstStreamPlayerTest, ChainedOggCommentsJoinArtistAndTitle)
 {
     const QByteArray first = testsupport::opusTone(

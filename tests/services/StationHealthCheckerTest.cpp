@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -187,6 +191,34 @@ TEST(ProbeFailures, UnreachableAndVanishingServersAreOffline)
     });
     EXPECT_EQ(outcome.value, ProbeResult {});
     EXPECT_TRUE(methodsOf(dropping).contains("GET")) << "the HEAD failed, so a GET followed";
+}
+
+// Out of descriptors here: the probe says so instead of calling a healthy station offline, and asks nothing more.
+TEST(ProbeFailures, NoDescriptorLeftHereIsALocalFailure)
+{
+    TestHttpServer server;
+    server.setHandler([](const Request &) { return Response::ok(""); });
+    ASSERT_TRUE(probe(server.url(QStringLiteral("/live"))).online); // makes the network manager and its thread
+    ASSERT_TRUE(server.waitForNoConnections());
+    const int requests = server.requestCount();
+
+    // Every descriptor the limit allows is taken.
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(4096, saved.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    const ProbeResult result = probe(server.url(QStringLiteral("/live")));
+    for (const int fd : taken)
+        ::close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(result, (ProbeResult {false, std::nullopt, true}));
+    EXPECT_EQ(server.requestCount(), requests);
+
+    EXPECT_EQ(probe(server.url(QStringLiteral("/live"))).localFailure, false);
 }
 
 TEST(ProbeLatency, CountsTheRequestThatAnswered)

@@ -260,9 +260,11 @@ TEST_F(StoreClock, TheListenersVolumeOrANewPlayEndsTheRamp)
     testsupport::spin(100);
     EXPECT_EQ(player->currentVolume, 0.1f);
 
+    // A new player (compared by count: the new one may take the freed one's address).
+    const qsizetype made = world.made.size();
     tick(24 * 3600);
-    auto *next = playing();
-    ASSERT_NE(next, player);
+    ASSERT_GT(world.made.size(), made);
+    playing();
     store().play(alpha);
     auto *chosen = playing();
     testsupport::spin(100);

@@ -359,7 +359,12 @@ bool IcecastServer::startSource(const Source &spec, int timeoutMs)
     static constexpr Format mp3 {"libmp3lame", 128, 44100, "audio/mpeg", "mp3"};
     static constexpr Format aac {"aac", 96, 44100, "audio/aac", "adts"};
     static constexpr Format opus {"libopus", 64, 48000, "audio/ogg", "ogg"};
-    const Format &format = source.codec == Codec::Mp3 ? mp3 : source.codec == Codec::Aac ? aac : opus;
+    static constexpr Format flac {"flac", 0, 44100, "audio/ogg", "ogg"};
+    const Format &format = source.codec == Codec::Mp3 ? mp3
+        : source.codec == Codec::Aac                  ? aac
+        : source.codec == Codec::Opus                 ? opus
+                                                      : flac;
+    const bool ogg = source.codec == Codec::Opus || source.codec == Codec::Flac;
     const int kbps = source.bitrateKbps > 0 ? source.bitrateKbps : format.kbps;
 
     QStringList arguments {
@@ -376,10 +381,10 @@ bool IcecastServer::startSource(const Source &spec, int timeoutMs)
         QStringLiteral("2"),
         QStringLiteral("-c:a"),
         QLatin1String(format.encoder),
-        QStringLiteral("-b:a"),
-        QStringLiteral("%1k").arg(kbps),
     };
-    if (source.codec == Codec::Opus && !source.title.isEmpty())
+    if (kbps > 0)
+        arguments << QStringLiteral("-b:a") << QStringLiteral("%1k").arg(kbps);
+    if (ogg && !source.title.isEmpty())
         arguments << QStringLiteral("-metadata") << QStringLiteral("title=") + QString::fromUtf8(source.title);
     if (!source.name.isEmpty())
         arguments << QStringLiteral("-ice_name") << source.name;
@@ -407,7 +412,7 @@ bool IcecastServer::startSource(const Source &spec, int timeoutMs)
                         .arg(live ? QStringLiteral("exited") : QStringLiteral("did not go live"))
                         .arg(lastLines(raw->readAll()), errorLogTail()));
     }
-    return source.codec == Codec::Opus || source.title.isEmpty() || setTitle(source.mount, source.title);
+    return ogg || source.title.isEmpty() || setTitle(source.mount, source.title);
 }
 
 bool IcecastServer::stopSource(const QString &mount, int timeoutMs)

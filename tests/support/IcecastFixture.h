@@ -27,8 +27,8 @@ namespace testsupport {
 //
 // Mounts: MP3 (libmp3lame, audio/mpeg) and AAC (ADTS, audio/aac) carry ICY blocks every 16000 bytes
 // ("icy-metaint: 16000") when the client sends "Icy-MetaData: 1"; their title is set through the admin API.
-// Ogg/Opus (audio/ogg) has no ICY blocks: its title is the OpusTags comment written when the source starts, and
-// Icecast refuses admin title updates for it, so a new title means stopping and starting the source.
+// Ogg/Opus and Ogg/FLAC (audio/ogg) have no ICY blocks: their title is the comment written when the source starts,
+// and Icecast refuses admin title updates for them, so a new title means stopping and starting the source.
 //
 // Static files put under webRoot() are served with their MIME type from /etc/mime.types (.m3u, .pls, .m3u8,
 // .xml ...). A Range request is honoured from its first byte to the end of the file (Icecast ignores the end
@@ -42,7 +42,7 @@ namespace testsupport {
 class IcecastServer
 {
 public:
-    enum class Codec { Mp3, Aac, Opus };
+    enum class Codec { Mp3, Aac, Opus, Flac };
 
     struct Options
     {
@@ -68,7 +68,7 @@ public:
         Codec codec;
         QByteArray title; // the first title; empty: none
         int toneHz = 440;
-        int bitrateKbps = 0; // 0: 128 for MP3, 96 for AAC, 64 for Opus
+        int bitrateKbps = 0; // 0: 128 for MP3, 96 for AAC, 64 for Opus (FLAC takes none)
         QString name; // sent as icy-name; empty: none
     };
 

@@ -51,6 +51,8 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         QSize window;
         QRectF canvas;
         double padding;
+        // The face's case corners, in design points.
+        double caseRadius = 18;
     };
     const QList<Row> rows = {
         {"walnut", {660, 320}, {0, 0, 660, 320}, 0},
@@ -58,8 +60,8 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         // Shorter than its aspect: fitted by height and centred.
         {"walnut", {1000, 320}, {170, 0, 660, 320}, 0},
         {"neon", {660, 400}, {0, 40, 660, 320}, 0},
-        {"punk", {660, 376}, {0, 56, 660, 320}, 56},
-        {"punk", {872, 300}, {184.375, 56, 503.25, 244}, 56},
+        {"punk", {660, 376}, {0, 56, 660, 320}, 56, 14},
+        {"punk", {872, 300}, {184.375, 56, 503.25, 244}, 56, 14},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << row.theme << " " << row.window.width() << "x" << row.window.height());
@@ -76,7 +78,7 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         const double s = row.canvas.width() / 660;
         const QRectF canvas = tuner.canvasRect();
         expectRect(tuner.caseRect(), {canvas.x() + s, canvas.y() + s, 658 * s, 318 * s}, 1e-9);
-        EXPECT_NEAR(tuner.caseRadius(), 18 * s, 1e-9);
+        EXPECT_NEAR(tuner.caseRadius(), row.caseRadius * s, 1e-9);
         for (TunerMascotItem *top : harness.mascots(QStringLiteral("topMascot")))
             EXPECT_NEAR(top->pictureRect().left(), canvas.left() + 48, 1e-6);
         for (TunerMascotItem *side : harness.mascots(QStringLiteral("sideMascot")))

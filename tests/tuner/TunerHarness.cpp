@@ -157,6 +157,20 @@ QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
     return found;
 }
 
+QRegion TunerHarness::mascotPixels() const
+{
+    QRegion covered;
+    const double ratio = m_window->effectiveDevicePixelRatio();
+    for (QQuickItem *child : m_tuner->childItems()) {
+        auto *mascot = qobject_cast<TunerMascotItem *>(child);
+        if (!mascot || !mascot->isVisible())
+            continue;
+        const QRectF scene = mascot->mapRectToScene(mascot->boundingRect());
+        covered += QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect();
+    }
+    return covered;
+}
+
 QPoint TunerHarness::devicePoint(QPointF design) const
 {
     const QRectF canvas = m_tuner->canvasRect();

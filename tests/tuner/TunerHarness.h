@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegion>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,6 +72,8 @@ public:
     QList<TunerLayerItem *> layers() const;
     // The mascot items of that name ("topMascot", "sideMascot") that are showing.
     QList<TunerMascotItem *> mascots(const QString &name) const;
+    // The device pixels the showing mascots cover, shadows included: the face's drawing lies under them.
+    QRegion mascotPixels() const;
 
     // Device pixel of a point of the 660 x 320 design space, as the tuner fits it into the window.
     QPoint devicePoint(QPointF design) const;

@@ -314,11 +314,23 @@ TEST_F(WalnutFace, LongTitleIsCutAtItsClip)
 
 TEST_F(WalnutFace, LayersShowWhatOnePassPaints)
 {
+    // Rows of the other faces name their theme; the window shows their mascots over the face, where the face's
+    // pixels are not compared.
     struct Row
     {
         const char *name;
         std::function<void(TunerView &)> set;
+        QString theme = QStringLiteral("walnut");
     };
+    const auto playingStation = [](TunerView &tuner) {
+        tuner.setHasStation(true);
+        tuner.setStation(stationNamed(QStringLiteral("Radio Oslo")));
+        tuner.setHasLiveSongTitle(true);
+        tuner.setLiveSongTitle(QStringLiteral("Blitzkrieg Bop"));
+        tuner.setPlaybackState(RadioPlaybackState::playing());
+        tuner.setReduceMotion(false);
+    };
+    const auto connecting = [](TunerView &tuner) { tuner.setPlaybackState(RadioPlaybackState::connecting()); };
     const QList<Row> rows = {
         {"idle without a station", [](TunerView &) {}},
         {"connecting",
@@ -346,22 +358,36 @@ TEST_F(WalnutFace, LayersShowWhatOnePassPaints)
                 tuner.setAnimatedFrequency(89.3);
                 tuner.setPlaybackState(RadioPlaybackState::paused());
             }},
+        {"punk connecting", connecting, QStringLiteral("punk")},
+        {"punk playing, its bars jumping", playingStation, QStringLiteral("punk")},
+        {"punk idle", [](TunerView &) {}, QStringLiteral("punk")},
+        {"reggae connecting", connecting, QStringLiteral("reggae")},
+        {"reggae playing, its cones swollen", playingStation, QStringLiteral("reggae")},
+        {"reggae failed",
+            [](TunerView &tuner) { tuner.setPlaybackState(RadioPlaybackState::failed(QStringLiteral("Tidsavbrudd"))); },
+            QStringLiteral("reggae")},
     };
     for (const Sized &size : sizes) {
         for (const Row &row : rows) {
             SCOPED_TRACE(::testing::Message() << size.name << ", " << row.name);
             PinnedClock clock(pulseHigh - 0.05);
-            TunerHarness harness(size.window);
+            HarnessOptions options;
+            options.size = size.window;
+            options.tunerProperties = QStringLiteral("theme: \"%1\"").arg(row.theme);
+            TunerHarness harness(options);
             harness.tuner().setReduceMotion(true);
             row.set(harness.tuner());
             ASSERT_TRUE(harness.show());
             const QImage shown = harness.grab().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const QImage once = harness.paintedAtOnce();
+            const QRegion mascots = harness.mascotPixels();
             ASSERT_EQ(shown.size(), once.size());
             int worst = 0;
             QPoint where;
             for (int y = 0; y < shown.height(); ++y) {
                 for (int x = 0; x < shown.width(); ++x) {
+                    if (mascots.contains(QPoint(x, y)))
+                        continue;
                     const int distance = colourDistance(shown.pixelColor(x, y), once.pixelColor(x, y));
                     if (distance > worst) {
                         worst = distance;
