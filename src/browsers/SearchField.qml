@@ -11,6 +11,7 @@ Item {
     property string text
     property string placeholder
     property string symbol: "magnifyingglass"
+    property color symbolInk: Theme.subduedInk
     readonly property alias field: input
     signal edited(string text)
     signal accepted()
@@ -32,7 +33,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: box.symbol
         size: 13
-        color: Theme.subduedInk
+        color: box.symbolInk
     }
 
     RoundedTextField {
