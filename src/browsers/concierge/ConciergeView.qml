@@ -94,6 +94,7 @@ BrowserList {
 
                 Text {
                     id: parsedLabel
+                    objectName: "parsedLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     text: concierge.parsedLabel
                     textFormat: Text.PlainText
@@ -118,6 +119,7 @@ BrowserList {
 
                         Text {
                             id: pillText
+                            objectName: "pillText"
                             x: 8
                             width: parent.width - 16
                             anchors.verticalCenter: parent.verticalCenter
