@@ -123,6 +123,7 @@ BrowserList {
             Repeater {
                 model: results
                 delegate: PodcastShowRow {
+                    objectName: "resultRow_" + index
                     width: browserColumn.width
                     onOpen: results.open(index)
                     onToggleSubscription: results.toggleSubscription(index)
@@ -138,6 +139,7 @@ BrowserList {
             Repeater {
                 model: subscriptions
                 delegate: PodcastShowRow {
+                    objectName: "subscriptionRow_" + index
                     width: browserColumn.width
                     onOpen: subscriptions.open(index)
                     onToggleSubscription: subscriptions.toggleSubscription(index)
