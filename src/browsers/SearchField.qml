@@ -42,7 +42,11 @@ Item {
         x: glyph.x + glyph.width + 8
         width: (clear.visible ? clear.x - 8 : box.width - 11) - x
         anchors.verticalCenter: parent.verticalCenter
-        padding: 0
+        // Each side by name: the field's own top and bottom padding would outrank a plain `padding`.
+        topPadding: 0
+        bottomPadding: 0
+        leftPadding: 0
+        rightPadding: 0
         implicitHeight: contentHeight
         background: null
         text: box.text
