@@ -2,6 +2,7 @@
 // Stations.json in the same run: median time over interleaved rounds, and the peak memory each adds to a fresh
 // process (measured in child processes, so one case's leftover heap cannot hide the other's).
 
+#include "StationLibraryFixture.h"
 #include "engine/HistoryEntry.h"
 #include "engine/RadioStation.h"
 #include "store/RadioStore.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -39,31 +39,9 @@ void writeFile(const QString &path, const QJsonArray &array)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// A library shaped like a real one: mixed names (with Norwegian letters and numbers), tags, codecs, logos and a
-// few fallbacks; a tenth are favourites.
 void writeFixtures()
 {
-    const QStringList words {"Radio", "Jazz", "Rock", "Nyheter", "Øst", "Ålesund", "Classic", "FM", "Lounge", "Dub",
-        "Punk", "Trøndelag", "Hits", "Kultur", "Ambient", "Bergen"};
-    const QStringList codecs {"MP3", "AAC", "AAC+", "FLAC", "OGG", ""};
-    QRandomGenerator random(2026);
-    QJsonArray stations;
-    for (int i = 0; i < stationCount; ++i) {
-        RadioStation s;
-        s.name = words.at(int(random.bounded(words.size()))) + QLatin1Char(' ')
-            + words.at(int(random.bounded(words.size()))) + QLatin1Char(' ') + QString::number(random.bounded(200));
-        s.streamURL = QStringLiteral("https://stream%1.example.net/live/%2.mp3").arg(i % 97).arg(i);
-        s.country = QStringLiteral("Norway");
-        s.tags = QStringLiteral("pop,rock,news,talk");
-        s.codec = codecs.at(int(random.bounded(codecs.size())));
-        s.bitrate = qint64(random.bounded(400));
-        s.isFavorite = i % 10 == 0;
-        s.faviconURL = QStringLiteral("https://img.example.net/logo/%1.png").arg(i);
-        for (int f = int(random.bounded(3)); f > 0; --f)
-            s.fallbackURLs.append(QStringLiteral("https://backup%1.example.net/live/%2.aac").arg(f).arg(i));
-        stations.append(s.toJson());
-    }
-    writeFile(stationsPath(), stations);
+    writeFile(stationsPath(), benchfixture::toJson(benchfixture::stationLibrary(stationCount)));
 
     QJsonArray history;
     for (int i = 0; i < historyCount; ++i) {

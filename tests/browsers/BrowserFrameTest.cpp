@@ -212,7 +212,7 @@ TEST(BrowserFrame, StatusShowsOnTheSavedTabAndSpinsWhileDisabledUntilTheCheckEnd
     testsupport::TestHttpServer slowStreams;
     slowStreams.setHandler([](const Request &) {
         Response answer = Response::ok("");
-        answer.headDelayMs = 700;
+        answer.headDelayMs = 3000;
         return answer;
     });
     BrowserView view([&](BrowserView &, viewtest::WorldOptions &options) {
@@ -240,10 +240,11 @@ TEST(BrowserFrame, StatusShowsOnTheSavedTabAndSpinsWhileDisabledUntilTheCheckEnd
         return spinner != nullptr;
     })) << "a turning spinner stands in for the symbol";
     EXPECT_EQ(spinner->width(), 12);
-    const int probes = slowStreams.requestCount();
+    QSignalSpy checks(&view.store(), &RadioStore::checkingHealthChanged);
     click(status);
     spin(100);
-    EXPECT_EQ(slowStreams.requestCount(), probes) << "a second check does not start";
+    EXPECT_TRUE(view.store().checkingHealth());
+    EXPECT_EQ(checks.count(), 0) << "the disabled button starts nothing";
 
     ASSERT_TRUE(waitFor([&] { return !view.store().checkingHealth(); }, 20000));
     EXPECT_TRUE(status->property("enabled").toBool());

@@ -13,6 +13,9 @@ using testsupport::waitFor;
 
 void BrowserView::parkPointer()
 {
+    // Offscreen, a new cursor position is a mouse move into whatever window lies there.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     if (QScreen *screen = QGuiApplication::primaryScreen())
         QCursor::setPos(screen, screen->geometry().bottomRight());
 }

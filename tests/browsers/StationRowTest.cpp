@@ -339,7 +339,7 @@ TEST(StationRowPixels, TheHoverFillFollowsThePointerAndItsButtonsKeepItLit)
 
     QQuickItem *second = view.row(1);
     viewtest::hover(second, QPointF(4, 26));
-    ASSERT_TRUE(waitFor([&] { return lit() == QList<int> {1}; }));
+    ASSERT_TRUE(waitFor([&] { return lit() == QList<int> {1}; })) << ::testing::PrintToString(lit());
     QImage shot = grab(view.window());
     EXPECT_TRUE(near(cardFill(shot, second), walnut.hoverPanel, 2));
     EXPECT_TRUE(near(cardFill(shot, view.row(2)), walnut.panel, 2));

@@ -1,4 +1,5 @@
 #include "support/QtPrinters.h"
+#include "support/StoreAccess.h"
 #include "support/views/ViewWorld.h"
 
 #include "platform/Preferences.h"
@@ -149,6 +150,113 @@ TEST(Accessibility, APressActionDoesWhatAClickDoes)
     ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("rouletteBannerClose"))); }));
     press(world, QStringLiteral("Close"));
     EXPECT_FALSE(store.rouletteBanner().has_value());
+}
+
+} // namespace
+
+namespace {
+
+std::optional<AccessibleNode> nodeOf(ViewWorld &world, const char *objectName)
+{
+    QQuickItem *item = world.item(QString::fromLatin1(objectName));
+    return item ? accessibleNodeFor(world.window(), item) : std::nullopt;
+}
+
+void expectNode(ViewWorld &world, const char *objectName, QAccessible::Role role, const QString &name)
+{
+    SCOPED_TRACE(objectName);
+    const std::optional<AccessibleNode> node = nodeOf(world, objectName);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->role, role);
+    EXPECT_EQ(node->name, name);
+}
+
+// The transport bar, the studio controls, both popovers and the visualizer: buttons by their text or help text,
+// sliders by what they set; the level meter is hidden.
+TEST(Accessibility, TheTransportBarStudioControlsAndPopoversAreNamed)
+{
+    ViewWorld world;
+    world.resize({1280, 820});
+    RadioStoreTestAccess::onAir(world.store(), world.store().current(), std::nullopt, QStringLiteral("Song"));
+    const struct
+    {
+        const char *objectName;
+        QAccessible::Role role;
+        const char *name;
+    } bar[] = {
+        {"backButton", QAccessible::Button, "Forrige kanal (Ctrl+←)"},
+        {"playButton", QAccessible::Button, "Spill av (Mellomrom)"},
+        {"forwardButton", QAccessible::Button, "Neste kanal (Ctrl+→)"},
+        {"saveSongButton", QAccessible::Button, "Lagre låt i Oppdaget (Spotify / Apple Music / Tidal / YouTube)"},
+        {"muteButton", QAccessible::Button, "Demp eller slå på lyd"},
+        {"volumeSlider", QAccessible::Slider, "Volum"},
+        {"recordButton", QAccessible::Button, "REC"},
+        {"eqButton", QAccessible::Button, "EQ"},
+        {"ambienceButton", QAccessible::Button, "Ambience-mikser (regn, vinyl, peis, kafé, pub)"},
+        {"visualizerButton", QAccessible::Button, "Vis/skjul sanntids visualizer (Spektrum / VU / Oscilloskop)"},
+        {"visualizerMode_0", QAccessible::Button, "Spektrum"},
+        {"visualizerMode_2", QAccessible::Button, "Oscilloskop"},
+        {"transportTitle", QAccessible::StaticText, "Song"},
+    };
+    for (const auto &c : bar)
+        expectNode(world, c.objectName, c.role, QString::fromUtf8(c.name));
+    EXPECT_FALSE(nodeOf(world, "liveMiniVU"));
+    expectEveryControlNamed(world, "transport bar", 20);
+
+    world.mainView()->setProperty("showingEQPopover", true);
+    ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("eqBand_6"))); }));
+    expectNode(world, "eqSwitch", QAccessible::CheckBox, QStringLiteral("7-bånds EQ & Filter"));
+    expectNode(world, "eqPreset_0", QAccessible::Button, QStringLiteral("Hi-Fi Flat"));
+    expectNode(world, "eqBand_0", QAccessible::Slider, QStringLiteral("60"));
+    expectNode(world, "eqBand_6", QAccessible::Slider, QStringLiteral("15k"));
+    expectNode(world, "driveSlider", QAccessible::Slider, QStringLiteral("Analog varme / crunch"));
+    expectEveryControlNamed(world, "EQ popover", 27);
+
+    world.mainView()->setProperty("showingAmbiencePopover", true);
+    ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("ambienceMaster"))); }));
+    expectNode(world, "ambienceMuteButton", QAccessible::Button, QStringLiteral("Demp"));
+    expectNode(world, "ambiencePreset_cozy_fire", QAccessible::Button, QStringLiteral("Peiskos"));
+    expectNode(world, "ambienceLevel_0", QAccessible::Slider, QStringLiteral("Regn mot ruta"));
+    expectNode(world, "ambienceMaster", QAccessible::Slider, QStringLiteral("Master-nivå"));
+    expectEveryControlNamed(world, "ambience popover", 24);
+}
+
+// A screen reader's press works like a click on the transport bar and studio buttons, and its steps move the
+// sliders as a drag would.
+TEST(Accessibility, TransportAndStudioActionsDoWhatThePointerDoes)
+{
+    ViewWorld world;
+    world.resize({1280, 820});
+    RadioStore &store = world.store();
+    QQuickItem *view = world.mainView();
+    press(world, QStringLiteral("Neste kanal (Ctrl+→)"));
+    EXPECT_EQ(store.current()->name, QStringLiteral("Loopback B"));
+    EXPECT_TRUE(store.state().isActive());
+    press(world, QStringLiteral("Pause (Mellomrom)"));
+    EXPECT_FALSE(store.state().isActive());
+    press(world, QStringLiteral("Demp eller slå på lyd"));
+    EXPECT_EQ(store.volume(), 0);
+    press(world, QStringLiteral("Vis/skjul sanntids visualizer (Spektrum / VU / Oscilloskop)"));
+    EXPECT_FALSE(view->property("showVisualizer").toBool());
+
+    const auto step = [&](const char *objectName, const QString &action) {
+        const std::optional<AccessibleNode> node = nodeOf(world, objectName);
+        ASSERT_TRUE(node) << objectName;
+        ASSERT_TRUE(node->interface->actionInterface()) << objectName;
+        node->interface->actionInterface()->doAction(action);
+    };
+    step("volumeSlider", QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(store.volume(), 0.1, 1e-9);
+
+    press(world, QStringLiteral("EQ"));
+    ASSERT_TRUE(waitFor([&] { return isShown(world.item(QStringLiteral("eqBand_3"))); }));
+    step("eqBand_3", QAccessibleActionInterface::increaseAction());
+    step("eqBand_3", QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(store.studio()->bandGains().value(3), 2.0f);
+    step("eqBand_3", QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(store.studio()->bandGains().value(3), 1.0f);
+    press(world, QStringLiteral("Bass Boost"));
+    EXPECT_EQ(store.studio()->activePreset(), EQPreset::bassBoost);
 }
 
 } // namespace

@@ -116,6 +116,8 @@ TEST_F(StoreCompanionTest, EveryValueNotifiesOnTheStoresSignal)
         {SIGNAL(liveArtistChanged()), [&] { RadioStoreTestAccess::onAir(store, {}, QStringLiteral("a"), {}); }},
         {SIGNAL(liveSongTitleChanged()), [&] { RadioStoreTestAccess::onAir(store, {}, {}, QStringLiteral("t")); }},
         {SIGNAL(currentEpisodeChanged()), [&] { RadioStoreTestAccess::setEpisode(store, PodcastEpisode {}); }},
+        {SIGNAL(transportTextChanged()),
+            [&] { RadioStoreTestAccess::setState(store, RadioPlaybackState::reconnecting(2)); }},
         {SIGNAL(artworkChanged()),
             [&] { RadioStoreTestAccess::setArtwork(store, QImage(4, 4, QImage::Format_RGB32)); }},
         {SIGNAL(searchNoticeChanged()), [&] { RadioStoreTestAccess::setNotices(store, QStringLiteral("x"), {}, {}); }},

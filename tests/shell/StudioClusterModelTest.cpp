@@ -1,4 +1,5 @@
 #include "shell/studio/StudioClusterModel.h"
+#include "RecordingStreams.h"
 #include "support/PlaybackWorld.h"
 #include "support/QtPrinters.h"
 #include "support/StateFiles.h"
@@ -25,15 +26,7 @@ class StudioCluster : public ::testing::Test
 protected:
     StudioCluster()
     {
-        TestHttpServer::Response endless;
-        endless.source = [](qint64) { return QByteArray(2048, 'r'); };
-        endless.chunkDelayMs = 5;
-        server.route(QStringLiteral("/live.mp3"), endless);
-        server.route(QStringLiteral("/gone.mp3"), TestHttpServer::Response::status(404, "<html>gone</html>"));
-        TestHttpServer::Response slow = TestHttpServer::Response::ok(
-            "[playlist]\nFile1=" + server.url(QStringLiteral("/live.mp3")).toString().toUtf8() + "\n", "audio/x-scpls");
-        slow.headDelayMs = 1500;
-        server.route(QStringLiteral("/slow.pls"), slow);
+        shelltest::routeRecordingStreams(server);
         model.setStore(&store);
     }
 

@@ -4,6 +4,7 @@ import Quillbrassa.Theme
 import Quillbrassa.Store
 import Quillbrassa.Controls
 import Quillbrassa.Studio
+import Quillbrassa.Transport
 import Quillbrassa.Browsers
 import Quillbrassa.Shell
 
@@ -207,16 +208,22 @@ Item {
         z: 1
     }
 
-    // The transport bar stands here; until then the place keeps the bar's height.
     Item {
         id: transportRegion
         objectName: "transportRegion"
         x: view.sidePadding
         y: visualizerSlot.y + visualizerSlot.height + view.bannerSpace + view.regionSpacing
         width: view.columnWidth
-        implicitHeight: 60
+        implicitHeight: transportBar.implicitHeight
         height: implicitHeight
         z: 1
+
+        TransportBar {
+            id: transportBar
+            objectName: "transportBar"
+            anchors.fill: parent
+            mainView: view
+        }
     }
 
     Item {

@@ -13,6 +13,8 @@ T.AbstractButton {
 
     property string symbol
     property real symbolSize: 11
+    // Turns the glyph (a stand-in glyph drawn on its side, for one).
+    property real symbolRotation: 0
     property real textSize: 11
     property int textWeight: Font.DemiBold
     property bool monospaced: false
@@ -70,6 +72,7 @@ T.AbstractButton {
                     name: control.symbol
                     size: control.symbolSize
                     color: control.symbolInk
+                    rotation: control.symbolRotation
                     visible: !control.busy
                 }
                 Loader {

@@ -1,5 +1,6 @@
 #include "shell/store/StoreCompanion.h"
 
+#include "shell/store/TransportText.h"
 #include "store/RadioStore.h"
 
 namespace {
@@ -42,6 +43,9 @@ StoreCompanion::StoreCompanion(RadioStore &store, QObject *parent)
     connect(&store, &RadioStore::currentEpisodeChanged, this, &StoreCompanion::currentEpisodeChanged);
     connect(&store, &RadioStore::liveArtistChanged, this, &StoreCompanion::liveArtistChanged);
     connect(&store, &RadioStore::liveSongTitleChanged, this, &StoreCompanion::liveSongTitleChanged);
+    for (auto signal : {&RadioStore::currentChanged, &RadioStore::currentEpisodeChanged, &RadioStore::stateChanged,
+             &RadioStore::liveArtistChanged, &RadioStore::liveSongTitleChanged})
+        connect(&store, signal, this, &StoreCompanion::transportTextChanged);
     connect(&store, &RadioStore::currentArtworkChanged, this, &StoreCompanion::showArtwork);
     connect(&store, &RadioStore::searchNoticeChanged, this, &StoreCompanion::searchNoticeChanged);
     connect(&store, &RadioStore::conciergeNoticeChanged, this, &StoreCompanion::conciergeNoticeChanged);
@@ -128,6 +132,21 @@ bool StoreCompanion::hasLiveSongTitle() const
 QString StoreCompanion::liveSongTitle() const
 {
     return m_store.liveSongTitle().value_or(QString());
+}
+
+QString StoreCompanion::transportTitle() const
+{
+    return transportText::title(transportText::NowPlaying::of(m_store));
+}
+
+QString StoreCompanion::transportSubtitle() const
+{
+    return transportText::transportSubtitle(transportText::NowPlaying::of(m_store));
+}
+
+bool StoreCompanion::transportSubtitleAccented() const
+{
+    return transportText::subtitleAccented(transportText::NowPlaying::of(m_store));
 }
 
 bool StoreCompanion::hasArtwork() const

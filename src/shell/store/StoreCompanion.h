@@ -41,6 +41,10 @@ class StoreCompanion : public QObject, public ExistingSingleton<StoreCompanion>
     Q_PROPERTY(QString liveArtist READ liveArtist NOTIFY liveArtistChanged)
     Q_PROPERTY(bool hasLiveSongTitle READ hasLiveSongTitle NOTIFY liveSongTitleChanged)
     Q_PROPERTY(QString liveSongTitle READ liveSongTitle NOTIFY liveSongTitleChanged)
+    // The transport bar's two title lines, and whether the second is drawn in the accent colour.
+    Q_PROPERTY(QString transportTitle READ transportTitle NOTIFY transportTextChanged)
+    Q_PROPERTY(QString transportSubtitle READ transportSubtitle NOTIFY transportTextChanged)
+    Q_PROPERTY(bool transportSubtitleAccented READ transportSubtitleAccented NOTIFY transportTextChanged)
     Q_PROPERTY(bool hasArtwork READ hasArtwork NOTIFY artworkChanged)
     Q_PROPERTY(QImage artwork READ artwork NOTIFY artworkChanged)
     Q_PROPERTY(QUrl artworkSource READ artworkSource NOTIFY artworkChanged)
@@ -75,6 +79,9 @@ public:
     QString liveArtist() const;
     bool hasLiveSongTitle() const;
     QString liveSongTitle() const;
+    QString transportTitle() const;
+    QString transportSubtitle() const;
+    bool transportSubtitleAccented() const;
     bool hasArtwork() const;
     QImage artwork() const;
     QUrl artworkSource() const;
@@ -106,6 +113,7 @@ Q_SIGNALS:
     void currentEpisodeChanged();
     void liveArtistChanged();
     void liveSongTitleChanged();
+    void transportTextChanged();
     void artworkChanged();
     void searchNoticeChanged();
     void conciergeNoticeChanged();

@@ -1,6 +1,7 @@
 #include "VisualizerCanvas.h"
 
 #include <QPainter>
+#include <QQuickWindow>
 
 VisualizerCanvas::VisualizerCanvas(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -8,10 +9,19 @@ VisualizerCanvas::VisualizerCanvas(QQuickItem *parent)
     setAntialiasing(true);
 }
 
+VisualizerCanvas::~VisualizerCanvas()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+    if (m_holdsDemand && m_studio)
+        m_studio->removeAnalysisDemand();
+}
+
 void VisualizerCanvas::setStudio(AudioStudioController *studio)
 {
     if (m_studio == studio)
         return;
+    holdDemand(false);
     if (m_studio)
         m_studio->disconnect(this);
     m_studio = studio;
@@ -22,6 +32,7 @@ void VisualizerCanvas::setStudio(AudioStudioController *studio)
             connect(studio, signal, this, &VisualizerCanvas::repaint);
     }
     Q_EMIT studioChanged();
+    updateDemand();
     update();
 }
 
@@ -48,6 +59,59 @@ void VisualizerCanvas::geometryChange(const QRectF &newGeometry, const QRectF &o
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
         update();
+}
+
+void VisualizerCanvas::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        watchWindow(value.window);
+    else if (change == ItemVisibleHasChanged)
+        updateDemand();
+}
+
+void VisualizerCanvas::watchWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    m_window = window;
+    if (window) {
+        window->installEventFilter(this);
+        connect(window, &QWindow::visibleChanged, this, &VisualizerCanvas::updateDemand);
+    }
+    updateDemand();
+}
+
+bool VisualizerCanvas::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window
+        && (event->type() == QEvent::Expose || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
+        // The window's exposure is updated once the event has been handled.
+        QMetaObject::invokeMethod(this, &VisualizerCanvas::updateDemand, Qt::QueuedConnection);
+    }
+    return QQuickPaintedItem::eventFilter(watched, event);
+}
+
+void VisualizerCanvas::updateDemand()
+{
+    holdDemand(m_window && m_window->isExposed() && isVisible());
+}
+
+void VisualizerCanvas::holdDemand(bool hold)
+{
+    hold = hold && m_studio;
+    if (hold == m_holdsDemand)
+        return;
+    if (hold)
+        m_studio->addAnalysisDemand();
+    else if (m_studio) // a controller that has gone takes nothing back
+        m_studio->removeAnalysisDemand();
+    m_holdsDemand = hold;
+    Q_EMIT holdsAnalysisDemandChanged();
 }
 
 void VisualizerCanvas::paint(QPainter *painter)

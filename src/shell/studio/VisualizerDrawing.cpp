@@ -52,18 +52,26 @@ void drawCentredText(QPainter &painter, QPointF centre, const QString &text, QFo
 
 void drawSpectrum(QPainter &painter, QSizeF size, const Picture &picture, const Colors &colors)
 {
+    // The bars never overlap and the picture starts clear, so each is written as it is (Source) rather than
+    // blended over nothing: the same pixels on the raster engine's fast path, where a translucent brush blended
+    // costs about fifteen times as much.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setPen(Qt::NoPen);
     for (const Bar &bar : spectrumBars(size, picture.spectrum, picture.live)) {
         painter.setBrush(withOpacity(bar.hot ? colors.secondaryAccent : colors.accent, 0.92));
         painter.drawRoundedRect(bar.rect, 2, 2);
     }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void drawSingleAnalogVU(QPainter &painter, const QRectF &face, float level, QChar label, const Colors &colors)
 {
+    // The faces lie apart on the clear picture: written as they are, like the spectrum's bars.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgbF(0.96f, 0.91f, 0.77f, 0.1f));
     painter.drawRoundedRect(face, 6, 6);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     const QPointF pivot = vuPivot(face);
     const qreal r = vuRadius(face);
@@ -83,17 +91,34 @@ void drawSingleAnalogVU(QPainter &painter, const QRectF &face, float level, QCha
     drawCentredText(painter, QPointF(face.left() + 18, face.bottom() - 9), QStringLiteral("VU ") + label, caption, 8.5);
 }
 
+// Strokes the open path through the points as runs of four segments that share their end points. The raster
+// engine fills a long wavy outline across the whole canvas in bands, several times over; short ones take a
+// fraction of the time. The runs meet on a point inside their round caps, so only the antialiased rim there can
+// differ by a shade.
+void strokeInPieces(QPainter &painter, const QPolygonF &points, const QPen &pen)
+{
+    constexpr qsizetype segments = 4;
+    for (qsizetype first = 0; first + 1 < points.size(); first += segments) {
+        QPainterPath piece;
+        piece.addPolygon(points.mid(first, segments + 1));
+        painter.strokePath(piece, pen);
+    }
+}
+
 void drawOscilloscope(QPainter &painter, QSizeF size, const Picture &picture, const Colors &colors)
 {
+    const QPolygonF points = trace(size, picture.waveform, picture.live);
+    painter.setBrush(Qt::NoBrush);
+    // The glow is written into the clear picture as it is, and the centre line put behind it (DestinationOver),
+    // which gives the pixels of the line drawn first and the glow blended over it, at half the cost.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    strokeInPieces(painter, points, pen(withOpacity(colors.secondaryAccent, 0.35), 5, Qt::RoundCap, Qt::RoundJoin));
     const qreal midY = size.height() / 2;
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
     painter.setPen(pen(QColor::fromRgbF(1, 1, 1, 0.08f), 1, Qt::FlatCap, Qt::MiterJoin));
     painter.drawLine(QPointF(6, midY), QPointF(size.width() - 6, midY));
-
-    QPainterPath path;
-    path.addPolygon(trace(size, picture.waveform, picture.live));
-    painter.setBrush(Qt::NoBrush);
-    painter.strokePath(path, pen(withOpacity(colors.secondaryAccent, 0.35), 5, Qt::RoundCap, Qt::RoundJoin));
-    painter.strokePath(path, pen(colors.accent, 2, Qt::RoundCap, Qt::RoundJoin));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    strokeInPieces(painter, points, pen(colors.accent, 2, Qt::RoundCap, Qt::RoundJoin));
 }
 
 } // namespace

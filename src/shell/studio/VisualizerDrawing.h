@@ -64,6 +64,7 @@ QLineF vuNeedle(const QRectF &face, float level);
 
 QPolygonF trace(QSizeF size, std::span<const float> waveform, bool live);
 
+// Into a picture cleared to transparent (as a painted item's is): some layers are written rather than blended.
 void paint(QPainter &painter, QSizeF size, const Picture &picture, const Colors &colors);
 
 } // namespace visualizerDrawing

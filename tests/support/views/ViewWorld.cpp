@@ -322,6 +322,27 @@ void hover(QQuickItem *item, std::optional<QPointF> at)
     QTest::mouseMove(item->window(), scenePoint(item, at).toPoint());
 }
 
+void press(QQuickItem *item, std::optional<QPointF> at)
+{
+    ASSERT_NE(item, nullptr);
+    QQuickTest::qWaitForPolish(item->window());
+    const QPoint p = scenePoint(item, at).toPoint();
+    QTest::mouseMove(item->window(), p);
+    QTest::mousePress(item->window(), Qt::LeftButton, {}, p);
+}
+
+void moveTo(QQuickWindow *window, QPointF scenePoint)
+{
+    ASSERT_NE(window, nullptr);
+    QTest::mouseMove(window, scenePoint.toPoint());
+}
+
+void release(QQuickWindow *window, QPointF scenePoint)
+{
+    ASSERT_NE(window, nullptr);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, scenePoint.toPoint());
+}
+
 void keyClick(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window, key, modifiers);

@@ -137,6 +137,10 @@ bool activate(QQuickWindow *window);
 void click(QQuickItem *item, std::optional<QPointF> at = std::nullopt, Qt::KeyboardModifiers modifiers = {});
 void clickAt(QQuickWindow *window, QPointF scenePoint, Qt::KeyboardModifiers modifiers = {});
 void hover(QQuickItem *item, std::optional<QPointF> at = std::nullopt);
+// A held pointer (a drag): pressed on an item's point, moved and released in window coordinates.
+void press(QQuickItem *item, std::optional<QPointF> at = std::nullopt);
+void moveTo(QQuickWindow *window, QPointF scenePoint);
+void release(QQuickWindow *window, QPointF scenePoint);
 void keyClick(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 void typeText(QQuickWindow *window, const QString &text);
 

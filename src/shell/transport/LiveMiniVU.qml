@@ -1,0 +1,42 @@
+import QtQuick
+import Quillbrassa.Theme
+import Quillbrassa.Transport
+
+// Five small bars standing on a common floor that dance with the clock while `active`, at rest otherwise. The
+// bars move only while the window is on screen, and not at all with reduced motion.
+Item {
+    id: meter
+
+    property bool active: false
+    readonly property bool onScreen: Window.window !== null && Window.visibility !== Window.Hidden
+        && Window.visibility !== Window.Minimized
+
+    implicitWidth: 26
+    implicitHeight: 22
+    Accessible.ignored: true
+
+    LiveMiniVULevels {
+        id: levels
+        active: meter.active && meter.onScreen
+        reduceMotion: Motion.reduced
+    }
+
+    Row {
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 2.5
+
+        Repeater {
+            model: 5
+
+            Rectangle {
+                required property int index
+                anchors.bottom: parent.bottom
+                width: 3
+                height: levels.heights[index]
+                radius: 1.5
+                color: index < 4 ? Theme.accent : Theme.secondaryAccent
+            }
+        }
+    }
+}
