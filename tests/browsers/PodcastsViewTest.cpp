@@ -1,5 +1,6 @@
 #include "ContentTabs.h"
 
+#include "shell/theme/BrassaTheme.h"
 #include "support/QtPrinters.h"
 
 #include <QJsonObject>
@@ -15,7 +16,12 @@ using browsertest::shownText;
 using testsupport::TestHttpServer;
 using testsupport::waitFor;
 using viewtest::click;
+using viewtest::grab;
 using viewtest::isShown;
+using viewtest::near;
+using viewtest::over;
+using viewtest::pixel;
+using viewtest::sceneRect;
 
 const QString hint
     = QStringLiteral("Søk etter en podcast over eller klikk et emne (f.eks. NRK) for å utforske og abonnere.");
@@ -227,6 +233,56 @@ TEST(PodcastsView, EpisodeRowsMetaLinesAndPlayback)
     view.player()->reportTimeControl(SystemStreamPlayer::TimeControl::Paused);
     ASSERT_TRUE(waitFor([&] { return glyph(1) == u"play.fill"; }));
     EXPECT_TRUE(view.row(1)->property("current").toBool());
+}
+
+// The three looks of an episode row, by pixel: a plain tile without a border; the accent tile and the accent
+// border of the current episode, paused or playing; the tile's symbol and the title follow.
+TEST(PodcastsView, EpisodeTilePixels)
+{
+    PodcastsWorld world(QSize(780, 1000));
+    world.search(QStringLiteral("Krim"));
+    click(world.view.inRow(world.find(QStringLiteral("resultRow_0")), QStringLiteral("showOpenArea")));
+    ASSERT_TRUE(world.loaded());
+    BrowserView &view = world.view;
+    click(view.row(1));
+    ASSERT_TRUE(waitFor([&] { return view.store().currentEpisode().has_value(); }));
+
+    const BrassaPalette &walnut = brassaTheme::palette(BrassaTheme::walnut);
+    const QColor edge = over(walnut.edge, walnut.canvasBackground);
+    const struct
+    {
+        const char *state;
+        int row;
+        bool current;
+        const char *glyph;
+    } looks[] = {{"not current", 0, false, "play.fill"}, {"current, not playing", 1, true, "play.fill"},
+        {"current, playing", 1, true, "pause.fill"}};
+    for (const auto &look : looks) {
+        SCOPED_TRACE(look.state);
+        if (QByteArray(look.glyph) == "pause.fill")
+            view.reportPlaying();
+        view.settle();
+        QQuickItem *row = view.row(look.row);
+        QQuickItem *tile = view.inRow(row, QStringLiteral("episodeTile"));
+        ASSERT_TRUE(waitFor([&] {
+            return view.inRow(row, QStringLiteral("episodeGlyph"))->property("name").toString()
+                == QLatin1String(look.glyph);
+        }));
+        const QImage shot = grab(view.window());
+        const QColor card = pixel(shot, row, {tile->x() - 4, row->height() / 2});
+        const QColor fill = look.current ? browsertest::withAlpha(walnut.accent, 0.2)
+                                         : browsertest::withAlpha(Qt::white, 0.05);
+        EXPECT_TRUE(near(pixel(shot, tile, {3, tile->height() / 2}), over(fill, card), 4)) << "the tile";
+        const QColor border = pixel(shot, row, {0.5, row->height() / 2});
+        const QColor expectedBorder = look.current ? over(browsertest::withAlpha(walnut.accent, 0.5), edge) : edge;
+        EXPECT_TRUE(near(border, expectedBorder, 5)) << border.name().toStdString();
+        EXPECT_TRUE(browsertest::anyPixelNear(shot, sceneRect(view.inRow(row, QStringLiteral("episodeGlyph"))),
+            look.current ? walnut.accent : walnut.secondaryInk, 12))
+            << "the symbol";
+        EXPECT_TRUE(browsertest::anyPixelNear(shot, sceneRect(view.inRow(row, QStringLiteral("episodeTitle"))),
+            look.current ? walnut.accent : walnut.primaryInk, 12))
+            << "the title";
+    }
 }
 
 // Markup in a show's or an episode's title shows as written and nothing it names is fetched; a file: picture is

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Quillbrassa.Theme
 import Quillbrassa.Controls
 import Quillbrassa.Browsers
@@ -23,8 +24,9 @@ Item {
     signal remove()
 
     readonly property bool hover: hoverHandler.hovered
+    // The list's current row while the list itself has the keyboard focus (not a field in its header).
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null
-        && ListView.view.activeFocus
+        && Window.activeFocusItem === ListView.view
 
     readonly property real padding: 12
     readonly property real textLeft: padding + 40 + 12

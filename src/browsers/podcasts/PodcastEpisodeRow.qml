@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Quillbrassa.Theme
 import Quillbrassa.Controls
 import Quillbrassa.Browsers
@@ -21,8 +22,9 @@ Item {
     signal play()
 
     readonly property bool hover: hoverHandler.hovered
+    // The list's current row while the list itself has the keyboard focus (not a field in its header).
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null
-        && ListView.view.activeFocus
+        && Window.activeFocusItem === ListView.view
 
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitWidth: 600
