@@ -2,9 +2,8 @@
 // shown, against the same run with both hidden: time per step (process CPU, so the render thread and llvmpipe's
 // threads count too; and wall time), for the walnut and kawaii themes, under the software renderer (offscreen) and
 // OpenGL (xcb on $QB_TEST_DISPLAY, llvmpipe). Each renderer runs in a child process; the rounds interleave shown
-// and hidden. Also counts the shadow's repaints against the number of size changes it went through.
-//
-// The tuner's face is not drawn yet: a stand-in case of the same geometry casts the shadow, in both runs.
+// and hidden. Also counts the shadow's repaints against the number of size changes it went through. The tuner
+// draws its face in both runs.
 
 #include "WindowBench.h"
 #include "platform/Preferences.h"
@@ -18,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -106,35 +104,9 @@ int runChild(int argc, char **argv, const QString &renderer)
         while (!window->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
-        // The stand-in case: the tuner's design space fitted into its region below the mascot band.
         QQuickItem *tuner = find(window, "tunerRegion");
-        QQmlComponent component(&app.engine());
-        component.setData(
-            "import QtQuick\n"
-            "import Quillbrassa.Theme\n"
-            "Rectangle {\n"
-            "    readonly property real band: ['kawaii', 'lofi', 'punk', 'reggae'].indexOf(Theme.name) >= 0"
-            " ? 56 : 0\n"
-            "    readonly property real scale: Math.min(parent.width / 660, (parent.height - band) / 320)\n"
-            "    width: 660 * scale; height: 320 * scale\n"
-            "    x: (parent.width - width) / 2; y: band + (parent.height - band - height) / 2\n"
-            "    radius: 18 * scale; color: '#3b2415'\n"
-            "}\n",
-            QUrl(QStringLiteral("qrc:/bench/Case.qml")));
-        auto *standIn = qobject_cast<QQuickItem *>(component.beginCreate(app.engine().rootContext()));
-        if (!standIn || !tuner)
-            qFatal("stand-in: %s", qPrintable(component.errorString()));
-        standIn->setParentItem(tuner);
-        component.completeCreate();
-        const auto placeShadow = [&] {
-            tuner->setProperty("caseRect", QRectF(standIn->position(), standIn->size()));
-            tuner->setProperty("caseRadius", standIn->property("radius"));
-        };
-        QObject::connect(standIn, &QQuickItem::xChanged, tuner, placeShadow);
-        QObject::connect(standIn, &QQuickItem::yChanged, tuner, placeShadow);
-        QObject::connect(standIn, &QQuickItem::widthChanged, tuner, placeShadow);
-        QObject::connect(standIn, &QQuickItem::heightChanged, tuner, placeShadow);
-        placeShadow();
+        if (!tuner)
+            qFatal("no tuner region");
         auto *shadow = qobject_cast<SoftShadow *>(find(window, "tunerShadow"));
         QQuickItem *glow = find(window, "ambientGlow");
 
@@ -168,7 +140,6 @@ int runChild(int argc, char **argv, const QString &renderer)
             qPrintable(renderer), theme, median(cpu[1]), median(wall[1]), median(cpu[0]), median(wall[0]),
             median(cpu[1]) / median(cpu[0]), median(wall[1]) / median(wall[0]), repaints, sizeChanges);
         std::fflush(stdout);
-        delete standIn;
     }
     return 0;
 }

@@ -11,12 +11,11 @@ namespace {
 constexpr double dialOrigin = 104;
 constexpr double baselineY = 112;
 
-const TextStyle captionStyle {FaceFamily::mono, 8, QFont::DemiBold, 1.4};
-const TextStyle lampStyle {FaceFamily::mono, 7.2, QFont::DemiBold, 1};
-const TextStyle stereoStyle {FaceFamily::mono, 7.5, QFont::DemiBold, 1.1};
-const TextStyle labelStyle {FaceFamily::mono, 9, QFont::DemiBold, 0.4};
-const TextStyle meterCaptionStyle {FaceFamily::mono, 7.2, QFont::DemiBold, 1.4};
-const TextStyle readoutStyle {FaceFamily::mono, 10.6, QFont::DemiBold, 1.2};
+const TextStyle captionStyle = mono(8, 1.4);
+const TextStyle lampStyle = mono(7.2, 1);
+const TextStyle stereoStyle = mono(7.5, 1.1);
+const TextStyle meterCaptionStyle = mono(7.2, 1.4);
+const TextStyle readoutStyle = mono(10.6, 1.2);
 
 bool isPlaying(const RadioPlaybackState &state)
 {
@@ -39,27 +38,9 @@ void paintLamp(QPainter &painter, const AmpDial &dial, const TunerFrame &frame)
 void paintStereo(QPainter &painter, const AmpDial &dial, const RadioPlaybackState &state)
 {
     const bool playing = isPlaying(state);
-    if (playing)
-        fillEllipse(painter, {537, 52, 20, 20},
-            radialGradient({547, 62}, 1, 10, {withOpacity(dial.stereoLit, 0.55), Qt::transparent}));
-    fillEllipse(painter, {544.2, 59.2, 5.6, 5.6}, playing ? dial.stereoLit : rgb255(74, 69, 63));
+    paintStereoDot(painter, {547, 62}, playing, dial.stereoLit, rgb255(74, 69, 63));
     drawText(painter, QStringLiteral("STEREO"), stereoStyle, {557, 62}, TextAnchor::leading,
         playing ? dial.stereoLit : dial.stereoWordIdleInk);
-}
-
-void paintTicks(QPainter &painter, const AmpDial &dial)
-{
-    for (int i = 0; i < tickCount; ++i) {
-        const double x = dialOrigin + dial.width * i / (tickCount - 1);
-        const TickKind kind = tickKind(i);
-        const double top = kind == TickKind::major ? 98 : kind == TickKind::mid ? 103.5 : 107.5;
-        painter.setPen(kind == TickKind::major ? dial.majorTick : dial.otherTick);
-        painter.drawLine(QPointF(x, top), QPointF(x, baselineY));
-    }
-    for (int i = 0; i < tickCount; i += 4) {
-        const double x = dialOrigin + dial.width * i / (tickCount - 1);
-        drawText(painter, tickLabel(i), labelStyle, {x, 90}, TextAnchor::centre, dial.labelInk);
-    }
 }
 
 void paintMeter(QPainter &painter, const AmpDial &dial, const TunerFrame &frame)
@@ -119,7 +100,10 @@ void AmpDial::paint(const FaceSteps &steps, QPainter &painter, const TunerFrame 
         painter.setPen(baseline);
         painter.drawLine(QPointF(dialOrigin, baselineY), QPointF(dialOrigin + width, baselineY));
     });
-    steps.still(TunerLayer::dial, [&] { paintTicks(painter, *this); });
+    steps.still(TunerLayer::dial, [&] {
+        paintTicks(painter,
+            {dialOrigin, width, baselineY, 98, 103.5, 107.5, majorTick, otherTick, mono(9, 0.4), 90, labelInk});
+    });
     steps.still(TunerLayer::dial, [&] {
         drawText(painter, meterCaption, meterCaptionStyle, {104, 146}, TextAnchor::leading, captionInk);
     });

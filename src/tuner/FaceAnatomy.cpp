@@ -15,7 +15,7 @@ namespace {
 // Fonts are set this many times larger than drawn (Qt rounds pixel sizes to whole pixels).
 constexpr double textScale = 16;
 
-void setEvenStops(QGradient &gradient, std::initializer_list<QColor> colours)
+template<typename Colours> void setEvenStops(QGradient &gradient, const Colours &colours)
 {
     const qsizetype count = qsizetype(colours.size());
     qsizetype i = 0;
@@ -32,6 +32,8 @@ QString familyName(FaceFamily family)
         return BrassaFonts::mono();
     case FaceFamily::rounded:
         return BrassaFonts::rounded();
+    case FaceFamily::notes:
+        return QStringLiteral("DejaVu Sans");
     case FaceFamily::text:
         break;
     }
@@ -121,6 +123,11 @@ QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<Q
 QRadialGradient radialGradient(
     QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours)
 {
+    return radialGradient(centre, startRadius, endRadius, QList<QColor>(colours));
+}
+
+QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius, const QList<QColor> &colours)
+{
     // Qt's extended radial gradient runs from the focal circle to the centre circle; with both on one centre it
     // is the gradient whose stops are spread between the two radii.
     QRadialGradient gradient(centre, endRadius, centre, startRadius);
@@ -152,6 +159,11 @@ void fillEllipse(QPainter &painter, const QRectF &rect, const QBrush &brush)
 QRectF circle(QPointF centre, double diameter)
 {
     return {centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter};
+}
+
+TextStyle mono(double size, double tracking)
+{
+    return {FaceFamily::mono, size, QFont::DemiBold, tracking};
 }
 
 QFont faceFont(const TextStyle &style)
@@ -189,6 +201,43 @@ void drawText(
     painter.setPen(colour);
     painter.drawText(QPointF(x, baseline), text);
     painter.restore();
+}
+
+void paintTicks(QPainter &painter, const TickStyle &style)
+{
+    const auto tickX = [&style](int i) { return style.x0 + style.width * i / (tickCount - 1); };
+    for (int i = 0; i < tickCount; ++i) {
+        const TickKind kind = tickKind(i);
+        const double top = kind == TickKind::major ? style.majorTop
+            : kind == TickKind::mid                ? style.midTop
+                                                   : style.minorTop;
+        painter.setPen(kind == TickKind::major ? style.major : style.other);
+        painter.drawLine(QPointF(tickX(i), top), QPointF(tickX(i), style.baselineY));
+    }
+    for (int i = 0; i < tickCount; i += 4)
+        drawText(painter, tickLabel(i), style.label, {tickX(i), style.labelY}, TextAnchor::centre, style.labelColour);
+}
+
+void paintStereoDot(QPainter &painter, QPointF centre, bool lit, const QColor &litColour, const QColor &unlitColour)
+{
+    if (lit)
+        fillEllipse(painter, circle(centre, 20),
+            radialGradient(centre, 1, 10, {withOpacity(litColour, 0.55), Qt::transparent}));
+    fillEllipse(painter, circle(centre, 5.6), lit ? litColour : unlitColour);
+}
+
+void paintGlare(QPainter &painter, const QPolygonF &polygon, QPointF from, QPointF to, double opacity)
+{
+    QPainterPath glare;
+    glare.addPolygon(polygon);
+    glare.closeSubpath();
+    painter.fillPath(glare, linearGradient(from, to, {rgbF(1, 1, 1, opacity), Qt::transparent}));
+}
+
+void paintNeedleGlow(QPainter &painter, double x, double halfWidth, double top, double height, const QColor &colour)
+{
+    painter.fillRect(QRectF(x - halfWidth, top, 2 * halfWidth, height),
+        linearGradient({x - halfWidth, 0}, {x + halfWidth, 0}, {Qt::transparent, colour, Qt::transparent}));
 }
 
 } // namespace faceAnatomy

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QList>
 #include <QPen>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QRectF>
 #include <QString>
@@ -58,6 +60,7 @@ QLinearGradient linearGradient(QPointF from, QPointF to, std::initializer_list<Q
 // A radial gradient about `centre` whose first stop lies on the circle of `startRadius` and last on `endRadius`.
 QRadialGradient radialGradient(
     QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours);
+QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius, const QList<QColor> &colours);
 
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush);
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QPen &pen);
@@ -66,8 +69,9 @@ void fillEllipse(QPainter &painter, const QRectF &rect, const QBrush &brush);
 QRectF circle(QPointF centre, double diameter);
 
 // Text on the faces. Sizes are design points: Qt draws whole pixel sizes only, so the font is set 16 times larger
-// and drawn under a 1/16 scale, which rasterises the glyphs at the exact size.
-enum class FaceFamily { text, mono, rounded };
+// and drawn under a 1/16 scale, which rasterises the glyphs at the exact size. `notes` is DejaVu Sans, the one
+// bundled face that draws both ♪ and ♫ with the pen (the emoji face draws in colour).
+enum class FaceFamily { text, mono, rounded, notes };
 enum class TextAnchor { leading, centre, trailing };
 
 struct TextStyle
@@ -78,6 +82,9 @@ struct TextStyle
     double tracking = 0;
 };
 
+// The faces' usual label: monospaced, semibold.
+TextStyle mono(double size, double tracking);
+
 // The 16-times font of a style.
 QFont faceFont(const TextStyle &style);
 // The text's advance in design points, tracking included.
@@ -86,5 +93,32 @@ double textAdvance(const QString &text, const TextStyle &style);
 // centred, which puts the baseline at y + (ascent - descent) / 2.
 void drawText(QPainter &painter, const QString &text, const TextStyle &style, QPointF at, TextAnchor anchor,
     const QColor &colour);
+
+// A dial's 41 ticks, each from its kind's top down to the baseline, and the major ticks' labels.
+struct TickStyle
+{
+    double x0 = 0;
+    double width = 0;
+    double baselineY = 0;
+    double majorTop = 0;
+    double midTop = 0;
+    double minorTop = 0;
+    QPen major;
+    // Mid and minor ticks.
+    QPen other;
+    TextStyle label;
+    double labelY = 0;
+    QColor labelColour;
+};
+void paintTicks(QPainter &painter, const TickStyle &style);
+
+// The STEREO dot of diameter 5.6 about `centre`; lit, it has a soft glow of its colour (0.55, radii 1 to 10) behind.
+void paintStereoDot(QPainter &painter, QPointF centre, bool lit, const QColor &litColour, const QColor &unlitColour);
+
+// A glare over the glass: the closed polygon, white fading from `opacity` at `from` to clear at `to`.
+void paintGlare(QPainter &painter, const QPolygonF &polygon, QPointF from, QPointF to, double opacity);
+
+// The band of glow behind a needle at x: clear, `colour`, clear across [x - halfWidth, x + halfWidth].
+void paintNeedleGlow(QPainter &painter, double x, double halfWidth, double top, double height, const QColor &colour);
 
 } // namespace faceAnatomy

@@ -10,7 +10,7 @@
 #include <numbers>
 
 PopupBadge::PopupBadge(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : PopupPart(parent)
 {
     setImplicitSize(m_frameSize.width() + 2 * frameMargin, m_frameSize.height() + 2 * frameMargin);
 }
@@ -94,4 +94,9 @@ void PopupBadge::paint(QPainter *painter)
     painter->setTransform(slant * base);
     painter->setPen(m_wordColor);
     painter->drawText(box, Qt::AlignCenter, m_word);
+}
+
+bool PopupBadge::contains(const QPointF &point) const
+{
+    return PunkBurstShape::path(frame(), points, innerRatio).contains(point);
 }

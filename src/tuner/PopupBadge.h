@@ -1,14 +1,16 @@
 #pragma once
 
+#include "tuner/PopupPart.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // A pop-up's badge: a 12-tip star in its frame, filled and stroked, with a slanted word on it. The item is its
 // frame plus `margin` on every side, where the stroke's mitred tips reach; the frame lies at (margin, margin).
-class PopupBadge : public QQuickPaintedItem
+// It takes the clicks on the star.
+class PopupBadge : public PopupPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -43,6 +45,7 @@ public:
     // The frame in the item's coordinates.
     QRectF frame() const { return {frameMargin, frameMargin, m_frameSize.width(), m_frameSize.height()}; }
     void paint(QPainter *painter) override;
+    bool contains(const QPointF &point) const override;
 
     static constexpr int points = 12;
     static constexpr double innerRatio = 0.72;

@@ -1,12 +1,12 @@
 #include "tuner/PopupBurst.h"
 
+#include "tuner/FaceAnatomy.h"
 #include "tuner/PunkBurstShape.h"
 
 #include <QPainter>
-#include <QRadialGradient>
 
 PopupBurst::PopupBurst(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : PopupPart(parent)
 {
     setImplicitSize(side, side);
 }
@@ -34,16 +34,13 @@ void PopupBurst::paint(QPainter *painter)
     if (m_colors.isEmpty())
         return;
     const QRectF frame = boundingRect();
-    // A gradient that starts at a radius: the stops are moved into [start, end] of one that starts at the centre,
-    // whose padding gives the inner disc the first colour.
-    QRadialGradient gradient(frame.center(), endRadius);
-    const qsizetype last = m_colors.size() - 1;
-    for (qsizetype i = 0; i <= last; ++i) {
-        const double t = last > 0 ? double(i) / double(last) : 0.0;
-        gradient.setColorAt((startRadius + t * (endRadius - startRadius)) / endRadius, m_colors[i]);
-    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(gradient);
+    painter->setBrush(faceAnatomy::radialGradient(frame.center(), startRadius, endRadius, m_colors));
     painter->drawPath(PunkBurstShape::path(frame, points, m_innerRatio));
+}
+
+bool PopupBurst::contains(const QPointF &point) const
+{
+    return PunkBurstShape::path(boundingRect(), points, m_innerRatio).contains(point);
 }

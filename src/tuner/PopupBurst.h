@@ -1,14 +1,15 @@
 #pragma once
 
+#include "tuner/PopupPart.h"
+
 #include <QColor>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 // The star burst behind a pop-up: 18 tips over the item's rectangle, filled with a radial gradient whose colours
 // run evenly from 20 to 240 points out from the centre. Painted once at its size; the pop-up only scales and
-// turns the item.
-class PopupBurst : public QQuickPaintedItem
+// turns the item. It takes the clicks on the star.
+class PopupBurst : public PopupPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +25,7 @@ public:
     void setColors(const QList<QColor> &colors);
 
     void paint(QPainter *painter) override;
+    bool contains(const QPointF &point) const override;
 
     static constexpr int points = 18;
     static constexpr double side = 460;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "tuner/PopupPart.h"
+
 #include <QImage>
-#include <QQuickPaintedItem>
 #include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // A pop-up's picture with its drop shadow (black at 0.75, blur radius 22, 10 points down), fitted to a height of
 // 360 within `availableWidth`. The item is the fitted picture plus `margin` on every side, where the shadow
-// reaches, so its centre is the picture's centre; with no picture it is empty. Painted once at its size.
-class PopupPicture : public QQuickPaintedItem
+// reaches, so its centre is the picture's centre; with no picture it is empty. Painted once at its size. It takes
+// the clicks on the picture, not on its shadow.
+class PopupPicture : public PopupPart
 {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +23,7 @@ class PopupPicture : public QQuickPaintedItem
 public:
     explicit PopupPicture(QQuickItem *parent = nullptr);
 
-    // The resource bundle's picture of this name with the extension "png".
+    // The resource bundle's picture of this name with the extension "png", read once per process.
     QString name() const { return m_name; }
     void setName(const QString &name);
     void setImage(const QImage &image);
@@ -32,6 +34,7 @@ public:
     static double margin() { return shadowMargin; }
 
     void paint(QPainter *painter) override;
+    bool contains(const QPointF &point) const override;
 
     static constexpr double frameHeight = 360;
     static constexpr double shadowOpacity = 0.75;

@@ -96,6 +96,16 @@ double spring(double t, double response, double dampingFraction)
     return 1 - std::exp(-zeta * omega * t) * (std::cos(omegaD * t) + zeta * omega / omegaD * std::sin(omegaD * t));
 }
 
+double springSettleTime(double response, double dampingFraction)
+{
+    if (response <= 0 || dampingFraction <= 0 || dampingFraction >= 1)
+        return 0;
+    // |1 − x(t)| never exceeds e^(−ζωt) / √(1 − ζ²).
+    const double omega = 2 * std::numbers::pi / response;
+    const double zeta = dampingFraction;
+    return std::log(1000 / std::sqrt(1 - zeta * zeta)) / (zeta * omega);
+}
+
 double easeIn(double u)
 {
     u = std::clamp(u, 0.0, 1.0);

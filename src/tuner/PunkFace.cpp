@@ -131,7 +131,7 @@ void paintPlate(QPainter &painter)
 void paintBanner(QPainter &painter)
 {
     fillRoundedRect(painter, {218, 22, 224, 18}, 3, withOpacity(punkRed, 0.92));
-    drawText(painter, QStringLiteral("QUILLBRASSA // LONDON '77"), {FaceFamily::mono, 9.6, QFont::DemiBold, 2},
+    drawText(painter, QStringLiteral("QUILLBRASSA // LONDON '77"), mono(9.6, 2),
         {330, 31}, TextAnchor::centre, white);
 }
 

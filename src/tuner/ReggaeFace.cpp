@@ -95,7 +95,7 @@ void paintPlate(QPainter &painter)
 void paintBanner(QPainter &painter)
 {
     fillRoundedRect(painter, {218, 24, 224, 18}, 4, withOpacity(reggaeGreen, 0.85));
-    drawText(painter, QStringLiteral("QUILLBRASSA // KINGSTON DUB"), {FaceFamily::mono, 9.2, QFont::DemiBold, 1.8},
+    drawText(painter, QStringLiteral("QUILLBRASSA // KINGSTON DUB"), mono(9.2, 1.8),
         {330, 33}, TextAnchor::centre, reggaeGold);
 }
 

@@ -1,5 +1,8 @@
 #include "tuner/TunerFace.h"
 
+#include "tuner/KawaiiFace.h"
+#include "tuner/LofiFace.h"
+#include "tuner/NeonFace.h"
 #include "tuner/PunkFace.h"
 #include "tuner/ReggaeFace.h"
 #include "tuner/WalnutFace.h"
@@ -39,11 +42,13 @@ std::shared_ptr<const TunerFace> makeTunerFace(BrassaTheme theme)
 {
     switch (theme) {
     case BrassaTheme::walnut:
-    // The other themes show the walnut face until their own are drawn.
-    case BrassaTheme::neon:
-    case BrassaTheme::kawaii:
-    case BrassaTheme::lofi:
         break;
+    case BrassaTheme::neon:
+        return std::make_shared<NeonFace>();
+    case BrassaTheme::kawaii:
+        return std::make_shared<KawaiiFace>();
+    case BrassaTheme::lofi:
+        return std::make_shared<LofiFace>();
     case BrassaTheme::punk:
         return std::make_shared<PunkFace>();
     case BrassaTheme::reggae:

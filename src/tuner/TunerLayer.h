@@ -9,7 +9,8 @@
 
 // The tuner's painted layers, back to front. Each is its own item, repainted only when what it shows changes:
 //   body     the case and everything that changes with the state or the console's texts
-//   moving   window content that moves with the clock (none on some faces)
+//   moving   window content that changes with the clock: the face's own motion, or a glow that follows the pulse
+//            (none on some faces)
 //   dial     scale, ticks and meter caption (faces without moving content paint it into the body)
 //   lamps    status lamp, STEREO and the meter bars
 //   readout  the frequency text

@@ -283,7 +283,13 @@ void TunerView::updatePolish()
 void TunerView::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() == oldGeometry.size())
+        return;
+    // A host whose size follows the band (the main window's region) resizes the view while a frame is laid out:
+    // that frame is laid out again for the new size, at the same instant.
+    if (m_showingFrame)
+        m_resizedWhileShowing = true;
+    else
         polish();
 }
 
@@ -377,7 +383,15 @@ void TunerView::showFrame()
     }
 
     const double ratio = m_window ? m_window->effectiveDevicePixelRatio() : 1.0;
+    m_showingFrame = true;
     layOut(ratio);
+    // The size follows the padding at most: one more pass settles it.
+    for (int pass = 0; m_resizedWhileShowing && pass < 3; ++pass) {
+        m_resizedWhileShowing = false;
+        layOut(ratio);
+    }
+    m_resizedWhileShowing = false;
+    m_showingFrame = false;
 
     const double previousFrequency = m_frame.freq;
     m_frame.state = m_state;
@@ -412,8 +426,11 @@ void TunerView::layOut(double devicePixelRatio)
     const double s = canvasWidth / faceAnatomy::designWidth;
     const TunerFace::Shape shape = m_face->caseShape();
     const QRectF caseRect(canvas.topLeft() + shape.rect.topLeft() * s, shape.rect.size() * s);
-    if (canvas == m_canvas && caseRect == m_caseRect && shape.radius * s == m_caseRadius)
+    // The padding counts on its own: the host's height follows it, also while the snapped canvas stays put.
+    if (canvas == m_canvas && caseRect == m_caseRect && shape.radius * s == m_caseRadius
+        && m_padding == m_laidOutPadding)
         return;
+    m_laidOutPadding = m_padding;
     m_canvas = canvas;
     m_caseRect = caseRect;
     m_caseRadius = shape.radius * s;

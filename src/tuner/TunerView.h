@@ -186,6 +186,7 @@ private:
     double m_paddingFrom = 0;
     double m_paddingTo = 0;
     double m_padding = 0;
+    double m_laidOutPadding = -1;
 
     std::shared_ptr<const TunerFace> m_face;
     std::vector<TunerLayerItem *> m_layers;
@@ -196,6 +197,9 @@ private:
     QRectF m_canvas;
     QRectF m_caseRect;
     double m_caseRadius = 0;
+
+    bool m_showingFrame = false;
+    bool m_resizedWhileShowing = false;
 
     QTimer m_clock;
     int m_ticks = 0;

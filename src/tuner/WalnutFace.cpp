@@ -115,31 +115,9 @@ void paintLamp(QPainter &painter, const TunerFrame &frame)
 
 void paintStereo(QPainter &painter, const RadioPlaybackState &state)
 {
-    const bool playing = state.kind == RadioPlaybackState::Kind::playing;
-    if (playing)
-        fillEllipse(painter, {537, 59, 20, 20},
-            radialGradient({547, 69}, 1, 10, {withOpacity(stereoGreen, 0.55), Qt::transparent}));
-    fillEllipse(painter, {544.2, 66.2, 5.6, 5.6}, playing ? stereoGreen : dotOff);
+    paintStereoDot(painter, {547, 69}, state.kind == RadioPlaybackState::Kind::playing, stereoGreen, dotOff);
     drawText(painter, QStringLiteral("STEREO"), {FaceFamily::mono, 7.5, QFont::DemiBold, 1.1}, {557, 69},
         TextAnchor::leading, rgb255(59, 40, 22));
-}
-
-void paintTicks(QPainter &painter)
-{
-    const QPen major = roundPen(withOpacity(tickBrown, 0.9), 1.4);
-    const QPen minor = roundPen(withOpacity(tickBrown, 0.45), 0.85);
-    for (int i = 0; i < tickCount; ++i) {
-        const double x = dialOrigin + dialWidth * i / (tickCount - 1);
-        const TickKind kind = tickKind(i);
-        const double top = kind == TickKind::major ? 100 : kind == TickKind::mid ? 105 : 109;
-        painter.setPen(kind == TickKind::major ? major : minor);
-        painter.drawLine(QPointF(x, top), QPointF(x, baselineY));
-    }
-    for (int i = 0; i < tickCount; i += 4) {
-        const double x = dialOrigin + dialWidth * i / (tickCount - 1);
-        drawText(painter, tickLabel(i), {FaceFamily::mono, 9.5, QFont::DemiBold, 0.5}, {x, 92}, TextAnchor::centre,
-            darkBrown);
-    }
 }
 
 void paintMeter(QPainter &painter, const TunerFrame &frame)
@@ -157,16 +135,6 @@ void paintNeedle(QPainter &painter, double x)
     painter.setPen(roundPen(rgb255(204, 40, 30), 2.5));
     painter.drawLine(QPointF(x, 76), QPointF(x, 136));
     fillEllipse(painter, {x - 3.6, 110.4, 7.2, 7.2}, darkBrown);
-}
-
-void paintGlare(QPainter &painter)
-{
-    QPainterPath glare({44, 55});
-    glare.lineTo(245, 55);
-    glare.lineTo(185, 161);
-    glare.lineTo(44, 161);
-    glare.closeSubpath();
-    painter.fillPath(glare, linearGradient({44, 55}, {220, 161}, {rgbF(1, 1, 1, 0.22), Qt::transparent}));
 }
 
 } // namespace
@@ -228,7 +196,12 @@ void WalnutFace::paint(const FaceSteps &steps, QPainter &painter, const TunerFra
         painter.setPen(roundPen(withOpacity(inkBrown, 0.65), 1.2));
         painter.drawLine(QPointF(dialOrigin, baselineY), QPointF(dialOrigin + dialWidth, baselineY));
     });
-    steps(TunerLayer::body, [&] { paintTicks(painter); });
+    steps(TunerLayer::body, [&] {
+        paintTicks(painter,
+            {dialOrigin, dialWidth, baselineY, 100, 105, 109, roundPen(withOpacity(tickBrown, 0.9), 1.4),
+                roundPen(withOpacity(tickBrown, 0.45), 0.85), {FaceFamily::mono, 9.5, QFont::DemiBold, 0.5}, 92,
+                darkBrown});
+    });
     steps(TunerLayer::body, [&] {
         drawText(painter, QStringLiteral("SIGNAL"), meterCaption, {58, 146}, TextAnchor::leading, inkBrown);
     });
@@ -237,6 +210,8 @@ void WalnutFace::paint(const FaceSteps &steps, QPainter &painter, const TunerFra
         drawText(painter, readoutText(f), readout, {602, 146}, TextAnchor::trailing, darkBrown);
     });
     steps(TunerLayer::needle, [&] { paintNeedle(painter, needleX(f)); });
-    steps(TunerLayer::overlay, [&] { paintGlare(painter); });
+    steps(TunerLayer::overlay, [&] {
+        paintGlare(painter, QPolygonF({{44, 55}, {245, 55}, {185, 161}, {44, 161}}), {44, 55}, {220, 161}, 0.22);
+    });
     lowerConsole::paint(steps, painter, frame.console, consoleStyle, f, std::nullopt);
 }

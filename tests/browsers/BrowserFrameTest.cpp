@@ -148,16 +148,16 @@ TEST(BrowserFrame, OiAndDubCallBackOnEveryTapAndLocalAndPopularLoadOnEveryTap)
     };
     for (const auto &tap : taps) {
         SCOPED_TRACE(rawValue(tap.tab).toStdString());
-        view.tap(tap.tab);
+        view.tap(tap.tab, BrowserView::PopUp::keep);
         EXPECT_EQ(view.activeTab(), tap.tab);
         EXPECT_EQ(oi.count(), tap.oiTaps);
         EXPECT_EQ(dub.count(), tap.dubTaps);
+        EXPECT_EQ(view.mainView()->property("showingOiPopup").toBool(), tap.tab == BrowserTab::Oi);
+        EXPECT_EQ(view.mainView()->property("showingDubPopup").toBool(), tap.tab == BrowserTab::Dub);
         spin(100);
         EXPECT_EQ(loads("/json/stations/search"), tap.searches);
         EXPECT_EQ(loads("/json/stations/topclick"), tap.popular);
     }
-    EXPECT_TRUE(view.mainView()->property("showingOiPopup").toBool());
-    EXPECT_TRUE(view.mainView()->property("showingDubPopup").toBool());
     const Request local = view.directory.requests().first();
     EXPECT_EQ(local.queryValue(QStringLiteral("countrycode")), QStringLiteral("NO"));
 }

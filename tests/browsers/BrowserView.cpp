@@ -25,15 +25,25 @@ QList<RadioStation> BrowserView::defaultLibrary()
     return {station(QStringLiteral("Loopback A")), station(QStringLiteral("Loopback B"))};
 }
 
-void BrowserView::tap(BrowserTab tab)
+void BrowserView::tap(BrowserTab tab, PopUp popUp)
 {
     QQuickItem *target = chip(tab);
     ASSERT_NE(target, nullptr) << int(tab);
+    closePopUps();
     QQuickItem *strip = item(QStringLiteral("tabStrip"));
     if (strip) {
         QMetaObject::invokeMethod(strip, "reveal", Q_ARG(QVariant, QVariant::fromValue<QObject *>(target)));
     }
     viewtest::click(target);
+    if (popUp == PopUp::close)
+        closePopUps();
+}
+
+void BrowserView::closePopUps()
+{
+    // What the listener does by waiting the pop-up out or clicking it away; the pop-up's own tests cover that.
+    for (const char *popup : {"showingOiPopup", "showingDubPopup"})
+        mainView()->setProperty(popup, false);
 }
 
 QQuickItem *BrowserView::list()

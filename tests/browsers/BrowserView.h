@@ -63,8 +63,11 @@ public:
 
     BrowserTab activeTab() { return BrowserTab(mainView()->property("activeTab").toInt()); }
     QQuickItem *chip(BrowserTab tab) { return item(QStringLiteral("tabChip_%1").arg(int(tab))); }
-    // Taps the chip of a tab (scrolling the strip to it first when it lies outside).
-    void tap(BrowserTab tab);
+    // Taps the chip of a tab (scrolling the strip to it first when it lies outside). The Oi! and Dub! chips show a
+    // pop-up over the window; it is closed again unless the test keeps it, and closed before any next tap.
+    enum class PopUp { close, keep };
+    void tap(BrowserTab tab, PopUp popUp = PopUp::close);
+    void closePopUps();
     // The list the active tab shows (its content), once it stands. Its model runs under QAbstractItemModelTester
     // from then on: a fault in what it announces ends the test.
     QQuickItem *list();

@@ -147,7 +147,8 @@ TEST(MainViewGlow, GlowDrawsTheAmbientColourAtTheTopCentreAndPlainCanvasPast520)
         const QColor middle = pixel(shot, view, {cx, 260});
         EXPECT_FALSE(near(middle, canvasOf(theme), 1));
         EXPECT_FALSE(near(middle, top, 3));
-        for (const QPointF past : {QPointF(cx + 300, 450), QPointF(cx + 530, 4), QPointF(cx - 400, 400)})
+        // Past its radius, where nothing else draws: the side paddings beside the tuner, and the top edge.
+        for (const QPointF past : {QPointF(view->width() - 12, 450), QPointF(cx + 530, 4), QPointF(12, 400)})
             EXPECT_TRUE(near(pixel(shot, view, past), canvasOf(theme), 1)) << past.x() << "," << past.y();
     }
 }

@@ -47,4 +47,6 @@ struct RadioStoreTestAccess
     {
         store.setHealthRecords(std::move(records));
     }
+    // The roulette's busy flag, as a running roulette holds it.
+    static void setRouletteScanning(RadioStore &store, bool scanning) { store.setRouletteScanning(scanning); }
 };

@@ -51,7 +51,8 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         QSize window;
         QRectF canvas;
         double padding;
-        // The face's case corners, in design points.
+        // The face's case and its corners, in design points.
+        QRectF caseRect = {1, 1, 658, 318};
         double caseRadius = 18;
     };
     const QList<Row> rows = {
@@ -59,9 +60,9 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         {"walnut", {1320, 640}, {0, 0, 1320, 640}, 0},
         // Shorter than its aspect: fitted by height and centred.
         {"walnut", {1000, 320}, {170, 0, 660, 320}, 0},
-        {"neon", {660, 400}, {0, 40, 660, 320}, 0},
-        {"punk", {660, 376}, {0, 56, 660, 320}, 56, 14},
-        {"punk", {872, 300}, {184.375, 56, 503.25, 244}, 56, 14},
+        {"neon", {660, 400}, {0, 40, 660, 320}, 0, {1, 1, 658, 318}, 16},
+        {"punk", {660, 376}, {0, 56, 660, 320}, 56, {1, 1, 658, 318}, 14},
+        {"punk", {872, 300}, {184.375, 56, 503.25, 244}, 56, {1, 1, 658, 318}, 14},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << row.theme << " " << row.window.width() << "x" << row.window.height());
@@ -77,8 +78,15 @@ TEST_F(TunerLayout, FitsTheFaceBelowTheBandAndExposesTheCase)
         expectRect(tuner.canvasRect(), row.canvas, pixel);
         const double s = row.canvas.width() / 660;
         const QRectF canvas = tuner.canvasRect();
-        expectRect(tuner.caseRect(), {canvas.x() + s, canvas.y() + s, 658 * s, 318 * s}, 1e-9);
-        EXPECT_NEAR(tuner.caseRadius(), row.caseRadius * s, 1e-9);
+        // The face's own case, scaled with the face.
+        const TunerFace::Shape shape = tuner.face()->caseShape();
+        EXPECT_EQ(shape.rect, row.caseRect);
+        EXPECT_EQ(shape.radius, row.caseRadius);
+        expectRect(tuner.caseRect(),
+            {canvas.x() + shape.rect.x() * s, canvas.y() + shape.rect.y() * s, shape.rect.width() * s,
+                shape.rect.height() * s},
+            1e-9);
+        EXPECT_NEAR(tuner.caseRadius(), shape.radius * s, 1e-9);
         for (TunerMascotItem *top : harness.mascots(QStringLiteral("topMascot")))
             EXPECT_NEAR(top->pictureRect().left(), canvas.left() + 48, 1e-6);
         for (TunerMascotItem *side : harness.mascots(QStringLiteral("sideMascot")))

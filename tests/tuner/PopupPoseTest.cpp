@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 TEST(PopupPose, EveryValueRunsFromItsStartToItsRest)
@@ -76,6 +79,26 @@ TEST(PopupMotion, TheEntranceSpringOvershootsOnceAndSettles)
             previous = x;
         }
     }
+}
+
+TEST(PopupMotion, TheSpringStaysWithinAThousandthOfRestFromItsSettleTime)
+{
+    for (const PopupLook &look : {PopupLook::oi(), PopupLook::dub()}) {
+        const double settle = popupMotion::springSettleTime(look.springResponse, look.springDamping);
+        EXPECT_GT(settle, 0.4) << look.word.toStdString();
+        EXPECT_LT(settle, 0.6) << look.word.toStdString();
+        double worstAfter = 0, worstBefore = 0;
+        for (double t = 0; t < 3; t += 0.0005) {
+            const double off = std::abs(1 - popupMotion::spring(t, look.springResponse, look.springDamping));
+            double &worst = t >= settle ? worstAfter : worstBefore;
+            worst = std::max(worst, off);
+        }
+        EXPECT_LT(worstAfter, 1e-3) << look.word.toStdString();
+        EXPECT_GT(worstBefore, 1e-3) << look.word.toStdString();
+    }
+    // Not an under-damped spring: at rest at once.
+    EXPECT_EQ(popupMotion::springSettleTime(0, 0.6), 0);
+    EXPECT_EQ(popupMotion::springSettleTime(0.3, 1), 0);
 }
 
 TEST(PopupMotion, TheFadeOutEasesInFromWhereverItStarts)

@@ -4,6 +4,7 @@
 #include "shell/theme/BrassaFonts.h"
 #include "support/Wait.h"
 #include "tuner/TunerClock.h"
+#include "tuner/TunerFace.h"
 
 #include <QPainter>
 #include <QQmlComponent>
@@ -19,20 +20,6 @@ namespace tunertest {
 
 namespace {
 
-// The OpenGL registration runs the tests as an xcb client of the test display; it is chosen before the test
-// entry makes the application, which reads the platform.
-const bool openGL = [] {
-    if (qgetenv("QB_TEST_RENDERER") != "opengl")
-        return false;
-    const QByteArray display = qgetenv("QB_TEST_DISPLAY");
-    if (display.isEmpty())
-        return false;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DISPLAY", display);
-    qputenv("QSG_RHI_BACKEND", "opengl");
-    return true;
-}();
-
 bool fontsLoaded()
 {
     static const bool loaded = BrassaFonts::load(resourceBundle::folder(QStringLiteral("fonts"))) > 0;
@@ -43,8 +30,6 @@ bool fontsLoaded()
 
 void DrawnTest::SetUp()
 {
-    if (qgetenv("QB_TEST_RENDERER") == "opengl" && !openGL)
-        GTEST_SKIP() << "QB_TEST_DISPLAY is not set (scripts/services start gives a test display)";
     resourceBundle::setSearchRoots({QStringLiteral(QB_BINARY_DIR "/resources")});
     ASSERT_TRUE(fontsLoaded()) << "the bundle's fonts are missing";
 }
@@ -136,20 +121,20 @@ QImage TunerHarness::grab()
     return m_window->grabWindow();
 }
 
-QList<TunerLayerItem *> TunerHarness::layers() const
+QList<TunerLayerItem *> layersOf(const TunerView &tuner)
 {
     QList<TunerLayerItem *> found;
-    for (QQuickItem *child : m_tuner->childItems()) {
+    for (QQuickItem *child : tuner.childItems()) {
         if (auto *layer = qobject_cast<TunerLayerItem *>(child))
             found.append(layer);
     }
     return found;
 }
 
-QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
+QList<TunerMascotItem *> mascotsOf(const TunerView &tuner, const QString &name)
 {
     QList<TunerMascotItem *> found;
-    for (QQuickItem *child : m_tuner->childItems()) {
+    for (QQuickItem *child : tuner.childItems()) {
         auto *mascot = qobject_cast<TunerMascotItem *>(child);
         if (mascot && mascot->objectName() == name && mascot->isVisible())
             found.append(mascot);
@@ -157,16 +142,26 @@ QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
     return found;
 }
 
-QRegion TunerHarness::mascotPixels() const
+QList<TunerLayerItem *> TunerHarness::layers() const
 {
-    QRegion covered;
+    return layersOf(*m_tuner);
+}
+
+QList<TunerMascotItem *> TunerHarness::mascots(const QString &name) const
+{
+    return mascotsOf(*m_tuner, name);
+}
+
+QList<QRect> TunerHarness::mascotPixels() const
+{
+    QList<QRect> covered;
     const double ratio = m_window->effectiveDevicePixelRatio();
     for (QQuickItem *child : m_tuner->childItems()) {
         auto *mascot = qobject_cast<TunerMascotItem *>(child);
         if (!mascot || !mascot->isVisible())
             continue;
         const QRectF scene = mascot->mapRectToScene(mascot->boundingRect());
-        covered += QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect();
+        covered.append(QRectF(scene.topLeft() * ratio, scene.size() * ratio).toAlignedRect());
     }
     return covered;
 }
@@ -232,6 +227,74 @@ QColor over(const QColor &top, double alpha, const QColor &under)
 {
     const auto mix = [alpha](int t, int u) { return int(std::lround(t * alpha + u * (1 - alpha))); };
     return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
+
+QColor underGlare(const QColor &colour, QPointF at, QPointF from, QPointF to, double opacity)
+{
+    const QPointF along = to - from;
+    const double t = std::clamp(QPointF::dotProduct(at - from, along) / QPointF::dotProduct(along, along), 0.0, 1.0);
+    return over(Qt::white, opacity * (1 - t), colour);
+}
+
+RadioStation stationNamed(const QString &name)
+{
+    RadioStation station;
+    station.name = name;
+    station.streamURL = QStringLiteral("http://127.0.0.1:9/live.mp3");
+    station.codec = QStringLiteral("MP3");
+    station.bitrate = 128;
+    return station;
+}
+
+HarnessOptions themedTuner(BrassaTheme theme, QSize size)
+{
+    HarnessOptions options;
+    options.size = size;
+    options.tunerProperties = QStringLiteral("theme: \"%1\"").arg(rawValue(theme));
+    return options;
+}
+
+TunerFrame faceFrame(const RadioPlaybackState &state, double pulse, bool moving, double now, double freq)
+{
+    TunerFrame frame;
+    frame.state = state;
+    frame.pulse = pulse;
+    frame.freq = freq;
+    frame.moving = moving;
+    frame.now = now;
+    frame.console = consoleContent({state, stationNamed(QStringLiteral("Radio Oslo")), {}, {}, {}});
+    return frame;
+}
+
+QImage paintFace(BrassaTheme theme, const TunerFrame &frame, double ratio)
+{
+    QImage image(QSize(660, 320) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(32, 40, 48));
+    QPainter painter(&image);
+    makeTunerFace(theme)->paintAll(painter, frame);
+    return image;
+}
+
+Difference largestDifference(const QImage &a, const QImage &b, const QList<QRect> &skip)
+{
+    Difference largest;
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *left = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *right = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (left[x] == right[x])
+                continue;
+            const int distance = colourDistance(QColor(left[x]), QColor(right[x]));
+            if (distance <= largest.distance
+                || std::any_of(skip.begin(), skip.end(), [x, y](const QRect &r) { return r.contains(x, y); }))
+                continue;
+            largest = {distance, {x, y}};
+        }
+    }
+    return largest;
 }
 
 } // namespace tunertest

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shell/theme/BrassaTheme.h"
+#include "support/views/ViewWorld.h"
+#include "tuner/TunerFrame.h"
 #include "tuner/TunerLayerItem.h"
 #include "tuner/TunerMascotItem.h"
 #include "tuner/TunerView.h"
@@ -8,7 +11,6 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QRegion>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,7 +18,8 @@
 namespace tunertest {
 
 // Drawn tests: each runs under the renderer its ctest registration chose (software offscreen, OpenGL on the test
-// display, or offscreen at twice the pixels) with the bundled fonts loaded.
+// display, or offscreen at twice the pixels) with the bundled fonts loaded. The harness below is the tuner alone
+// in a bare window; the tests of the tuner in the main window use the view-test world (support/views).
 class DrawnTest : public ::testing::Test
 {
 protected:
@@ -73,7 +76,7 @@ public:
     // The mascot items of that name ("topMascot", "sideMascot") that are showing.
     QList<TunerMascotItem *> mascots(const QString &name) const;
     // The device pixels the showing mascots cover, shadows included: the face's drawing lies under them.
-    QRegion mascotPixels() const;
+    QList<QRect> mascotPixels() const;
 
     // Device pixel of a point of the 660 x 320 design space, as the tuner fits it into the window.
     QPoint devicePoint(QPointF design) const;
@@ -82,12 +85,17 @@ public:
     QImage paintedAtOnce() const;
 
 private:
+    viewtest::QmlWarningGuard m_warnings;
     QColor m_background;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
     TunerView *m_tuner = nullptr;
 };
+
+// A tuner's layer items, back to front, and its mascot items of that name that are showing.
+QList<TunerLayerItem *> layersOf(const TunerView &tuner);
+QList<TunerMascotItem *> mascotsOf(const TunerView &tuner, const QString &name);
 
 // Counts the frames a window draws of its own accord while it lives. A frame that answers the window system (an
 // expose or paint after another test's window on the shared display went away) does not count.
@@ -111,5 +119,26 @@ private:
 int colourDistance(const QColor &a, const QColor &b);
 // `over` at opacity `alpha` composited over `under`.
 QColor over(const QColor &top, double alpha, const QColor &under);
+// `colour` under a glare of white fading linearly from `opacity` at `from` to clear at `to`.
+QColor underGlare(const QColor &colour, QPointF at, QPointF from, QPointF to, double opacity);
+
+// A station of that name with an MP3 stream at 128 kbit/s.
+RadioStation stationNamed(const QString &name);
+
+// A tuner made with its theme (so its padding and mascots start settled), in a window of `size`.
+HarnessOptions themedTuner(BrassaTheme theme, QSize size);
+
+// One frame as the tuner hands it to a face: `freq` MHz, the console of a station called "Radio Oslo".
+TunerFrame faceFrame(const RadioPlaybackState &state, double pulse, bool moving, double now, double freq = 98);
+// The theme's face drawn in one pass at `ratio` device pixels per design point over the harness's background.
+QImage paintFace(BrassaTheme theme, const TunerFrame &frame, double ratio = 2);
+
+// The largest colour distance between two pictures of one size, outside the pixels of `skip`, and where it is.
+struct Difference
+{
+    int distance = 0;
+    QPoint where;
+};
+Difference largestDifference(const QImage &a, const QImage &b, const QList<QRect> &skip = {});
 
 } // namespace tunertest

@@ -3,7 +3,6 @@
 #include "shell/theme/BrassaFonts.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -96,8 +95,8 @@ TEST(TunerModule, TheSoundPlayerSingletonIsTheSharedPlayer)
                                          << ", want " << over.name().toStdString();
 }
 
-// Run by itself on the offscreen platform (Qt Quick's software renderer), and again by the next test on the
-// test display with OpenGL: both must show the same.
+// Both renderers must show the same: the offscreen platform's software renderer, and OpenGL on the test display
+// (the .opengl registration).
 TEST(TunerModule, PopUpPartsShowInAWindowAsTheyArePainted)
 {
     Scene s;
@@ -108,9 +107,8 @@ TEST(TunerModule, PopUpPartsShowInAWindowAsTheyArePainted)
     s.root->setParentItem(window.contentItem());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
-    const QByteArray expected = qgetenv("QB_EXPECT_GRAPHICS");
     const auto api = window.rendererInterface()->graphicsApi();
-    if (expected == "opengl")
+    if (qgetenv("QB_TEST_RENDERER") == "opengl")
         EXPECT_EQ(api, QSGRendererInterface::OpenGL);
     else
         EXPECT_EQ(api, QSGRendererInterface::Software);
@@ -130,31 +128,6 @@ TEST(TunerModule, PopUpPartsShowInAWindowAsTheyArePainted)
     EXPECT_TRUE(shows(grab, {470 + 44 + 90, 130 + 44 + 180}, QColor(30, 60, 220), 3));
     EXPECT_TRUE(shows(grab, {470 + 44 + 90, 130 + 44 + 365}, Qt::black, 3));
     EXPECT_TRUE(shows(grab, {470 + 44 + 90, 130 + 44 + 440}, Qt::black, 1));
-}
-
-TEST(TunerModule, PopUpPartsShowTheSameWithOpenGL)
-{
-    const QString display = qEnvironmentVariable("QB_TEST_DISPLAY");
-    if (display.isEmpty())
-        GTEST_SKIP() << "QB_TEST_DISPLAY is not set (scripts/services start gives a test display)";
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's GLX driver keeps allocations past exit that LeakSanitizer cannot attribute.
-    GTEST_SKIP() << "OpenGL is left out under the sanitizers";
-#endif
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QB_EXPECT_GRAPHICS"), QStringLiteral("opengl"));
-    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=TunerModule.PopUpPartsShowInAWindowAsTheyArePainted")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace

@@ -28,16 +28,6 @@ struct Sized
 // Exactly the design size; a fractional scale and origin; letterboxed 170 points on each side.
 const QList<Sized> sizes = {{{660, 320}, "660x320"}, {{872, 423}, "872x423"}, {{1000, 320}, "1000x320"}};
 
-RadioStation stationNamed(const QString &name)
-{
-    RadioStation station;
-    station.name = name;
-    station.streamURL = QStringLiteral("http://127.0.0.1:9/live.mp3");
-    station.codec = QStringLiteral("MP3");
-    station.bitrate = 128;
-    return station;
-}
-
 // The pixel in a design rectangle that lies farthest from `background`.
 QColor strongestInk(TunerHarness &harness, const QImage &image, const QRectF &design, const QColor &background)
 {
@@ -81,10 +71,7 @@ int inkColumn(TunerHarness &harness, const QImage &image, const QRectF &design, 
 // The glare's white over the left of the glass: 0.22 at (44, 55), fading along the line to (220, 161).
 QColor underGlare(const QColor &colour, QPointF at)
 {
-    const QPointF along(176, 106);
-    const QPointF from = at - QPointF(44, 55);
-    const double t = std::clamp(QPointF::dotProduct(from, along) / QPointF::dotProduct(along, along), 0.0, 1.0);
-    return over(Qt::white, 0.22 * (1 - t), colour);
+    return tunertest::underGlare(colour, at, {44, 55}, {220, 161}, 0.22);
 }
 
 bool isRed(const QColor &colour)
@@ -310,94 +297,6 @@ TEST_F(WalnutFace, LongTitleIsCutAtItsClip)
     const int last = inkColumn(harness, image, {400, 213, 115, 24}, true);
     EXPECT_GE(last, harness.devicePoint({495, 225}).x());
     EXPECT_LE(last, harness.devicePoint({502, 225}).x() + 1);
-}
-
-TEST_F(WalnutFace, LayersShowWhatOnePassPaints)
-{
-    // Rows of the other faces name their theme; the window shows their mascots over the face, where the face's
-    // pixels are not compared.
-    struct Row
-    {
-        const char *name;
-        std::function<void(TunerView &)> set;
-        QString theme = QStringLiteral("walnut");
-    };
-    const auto playingStation = [](TunerView &tuner) {
-        tuner.setHasStation(true);
-        tuner.setStation(stationNamed(QStringLiteral("Radio Oslo")));
-        tuner.setHasLiveSongTitle(true);
-        tuner.setLiveSongTitle(QStringLiteral("Blitzkrieg Bop"));
-        tuner.setPlaybackState(RadioPlaybackState::playing());
-        tuner.setReduceMotion(false);
-    };
-    const auto connecting = [](TunerView &tuner) { tuner.setPlaybackState(RadioPlaybackState::connecting()); };
-    const QList<Row> rows = {
-        {"idle without a station", [](TunerView &) {}},
-        {"connecting",
-            [](TunerView &tuner) {
-                tuner.setHasStation(true);
-                tuner.setStation(stationNamed(QStringLiteral("abc")));
-                tuner.setPlaybackState(RadioPlaybackState::connecting());
-            }},
-        {"playing a long title",
-            [](TunerView &tuner) {
-                tuner.setHasStation(true);
-                tuner.setStation(stationNamed(QString(50, QLatin1Char('M'))));
-                tuner.setHasLiveArtist(true);
-                tuner.setLiveArtist(QStringLiteral("Ramones"));
-                tuner.setHasLiveSongTitle(true);
-                tuner.setLiveSongTitle(QStringLiteral("Blitzkrieg Bop"));
-                tuner.setPlaybackState(RadioPlaybackState::playing());
-            }},
-        {"failed with a long message",
-            [](TunerView &tuner) {
-                tuner.setPlaybackState(RadioPlaybackState::failed(QString(120, QLatin1Char('x'))));
-            }},
-        {"needle under the glare",
-            [](TunerView &tuner) {
-                tuner.setAnimatedFrequency(89.3);
-                tuner.setPlaybackState(RadioPlaybackState::paused());
-            }},
-        {"punk connecting", connecting, QStringLiteral("punk")},
-        {"punk playing, its bars jumping", playingStation, QStringLiteral("punk")},
-        {"punk idle", [](TunerView &) {}, QStringLiteral("punk")},
-        {"reggae connecting", connecting, QStringLiteral("reggae")},
-        {"reggae playing, its cones swollen", playingStation, QStringLiteral("reggae")},
-        {"reggae failed",
-            [](TunerView &tuner) { tuner.setPlaybackState(RadioPlaybackState::failed(QStringLiteral("Tidsavbrudd"))); },
-            QStringLiteral("reggae")},
-    };
-    for (const Sized &size : sizes) {
-        for (const Row &row : rows) {
-            SCOPED_TRACE(::testing::Message() << size.name << ", " << row.name);
-            PinnedClock clock(pulseHigh - 0.05);
-            HarnessOptions options;
-            options.size = size.window;
-            options.tunerProperties = QStringLiteral("theme: \"%1\"").arg(row.theme);
-            TunerHarness harness(options);
-            harness.tuner().setReduceMotion(true);
-            row.set(harness.tuner());
-            ASSERT_TRUE(harness.show());
-            const QImage shown = harness.grab().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage once = harness.paintedAtOnce();
-            const QRegion mascots = harness.mascotPixels();
-            ASSERT_EQ(shown.size(), once.size());
-            int worst = 0;
-            QPoint where;
-            for (int y = 0; y < shown.height(); ++y) {
-                for (int x = 0; x < shown.width(); ++x) {
-                    if (mascots.contains(QPoint(x, y)))
-                        continue;
-                    const int distance = colourDistance(shown.pixelColor(x, y), once.pixelColor(x, y));
-                    if (distance > worst) {
-                        worst = distance;
-                        where = {x, y};
-                    }
-                }
-            }
-            EXPECT_LE(worst, 3) << "at " << where.x() << ", " << where.y();
-        }
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@ import Quillbrassa.Studio
 import Quillbrassa.Transport
 import Quillbrassa.Browsers
 import Quillbrassa.Shell
+import Quillbrassa.Tuner
 
 // The main window's content below the menu bar: the themed backdrop and glow, the column of regions (header,
 // tuner, visualizer, roulette banner, transport, browser), the pop-ups above it, and the sheets and the alert.
@@ -34,8 +35,12 @@ Item {
 
     // The pop-ups and the add-station sheet's content, from the views that build them. A pop-up declares
     // `signal dismiss()` and emits it once it has faded out.
-    property Component oiPopup: null
-    property Component dubPopup: null
+    property Component oiPopup: Component {
+        OiPopupView {}
+    }
+    property Component dubPopup: Component {
+        DubPopupView {}
+    }
     property Component addStationSheet: Component {
         AddStationSheet {
             onDone: view.showingAddSheet = false
@@ -48,8 +53,8 @@ Item {
     readonly property real regionSpacing: 16
     readonly property real columnWidth: Math.max(0, width - 2 * sidePadding)
 
-    // The tuner's band for its top mascot, by theme.
-    readonly property real tunerTopPadding: ["kawaii", "lofi", "punk", "reggae"].indexOf(Theme.name) >= 0 ? 56 : 0
+    // The tuner's band for its top mascot, growing and shrinking with the theme spring.
+    readonly property real tunerTopPadding: tunerView.topPadding
     readonly property real tunerAspectHeight: columnWidth / 2.0625 + tunerTopPadding
 
     // 1 while the visualizer is shown, 0 once it is gone; the visualizer button's 0.18 s ease-in-out between.
@@ -142,20 +147,20 @@ Item {
         }
     }
 
-    // The tuner stands here. Its view sets `hasCase` and the case's rectangle and radius (region coordinates),
-    // and the shadow follows the case.
+    // The tuner with its shadow under the case. It stacks above the header, unclipped, so the mascots can rise
+    // over it; it takes no clicks, so whatever lies under a mascot still gets them.
     Item {
         id: tunerRegion
         objectName: "tunerRegion"
-        property bool hasCase: false
-        property rect caseRect: Qt.rect(0, 0, width, height)
-        property real caseRadius: 0
+        property bool hasCase: true
+        property rect caseRect: tunerView.caseRect
+        property real caseRadius: tunerView.caseRadius
 
         x: view.sidePadding
         y: headerRegion.y + headerRegion.height + view.regionSpacing
         width: view.columnWidth
         height: view.tunerHeight
-        z: 1
+        z: 3
 
         SoftShadow {
             objectName: "tunerShadow"
@@ -169,6 +174,24 @@ Item {
             offsetY: 10
             color: Qt.rgba(0, 0, 0, 0.45)
             hollow: true
+        }
+
+        TunerView {
+            id: tunerView
+            objectName: "tunerView"
+            anchors.fill: parent
+            theme: Theme.name
+            hasStation: StoreCompanion.hasCurrent
+            station: StoreCompanion.current
+            hasPodcastEpisode: StoreCompanion.hasCurrentEpisode
+            podcastEpisode: StoreCompanion.currentEpisode
+            hasLiveArtist: StoreCompanion.hasLiveArtist
+            liveArtist: StoreCompanion.liveArtist
+            hasLiveSongTitle: StoreCompanion.hasLiveSongTitle
+            liveSongTitle: StoreCompanion.liveSongTitle
+            state: Store.state
+            rouletteScanning: Store.rouletteScanning
+            reduceMotion: Motion.reduced
         }
     }
 

@@ -1,5 +1,7 @@
 #include "shell/controls/SoftShadow.h"
 
+#include "shell/controls/BoxBlur.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 // One painted part of the shadow: the whole image, or one of the four strips of a hollow one. It sits at its
 // part's place in the shadow item and paints the shadow image moved by its part's offset.
@@ -63,40 +64,6 @@ private:
 
 namespace {
 
-// Widths of three box filters whose sum of variances is σ² (each odd, so a box has a centre).
-std::array<int, 3> boxWidths(double sigma)
-{
-    const double ideal = std::sqrt(4 * sigma * sigma + 1);
-    int lower = int(std::floor(ideal));
-    if (lower % 2 == 0)
-        --lower;
-    const int upper = lower + 2;
-    const double m = (12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
-    const int lowerCount = int(std::lround(m));
-    std::array<int, 3> widths {};
-    for (int i = 0; i < 3; ++i)
-        widths[i] = std::max(1, i < lowerCount ? lower : upper);
-    return widths;
-}
-
-// One box pass over `count` values `stride` apart, reading `in` and writing `out`; outside counts as 0.
-void boxPass(const uchar *in, uchar *out, int count, int stride, int radius)
-{
-    const int width = 2 * radius + 1;
-    int sum = 0;
-    for (int i = 0; i < std::min(radius, count); ++i)
-        sum += in[i * stride];
-    for (int i = 0; i < count; ++i) {
-        const int add = i + radius;
-        const int drop = i - radius - 1;
-        if (add < count)
-            sum += in[add * stride];
-        if (drop >= 0)
-            sum -= in[drop * stride];
-        out[i * stride] = uchar((sum + width / 2) / width);
-    }
-}
-
 // What casts the shadow: a rounded rectangle, a circle, or a text's outline, all in device pixels.
 struct Caster
 {
@@ -139,37 +106,8 @@ QImage blurredShape(QSize shape, int margin, const Caster &caster, double sigma)
         else
             painter.drawRoundedRect(area, caster.radius, caster.radius);
     }
-    if (sigma < 0.5)
-        return mask;
-    const int w = mask.width();
-    const int h = mask.height();
-    const int stride = int(mask.bytesPerLine());
-    std::vector<uchar> scratch(size_t(stride) * h);
-    uchar *a = mask.bits();
-    uchar *b = scratch.data();
-    for (const int boxWidth : boxWidths(sigma)) {
-        const int radiusPx = (boxWidth - 1) / 2;
-        for (int y = 0; y < h; ++y)
-            boxPass(a + y * stride, b + y * stride, w, 1, radiusPx);
-        for (int x = 0; x < w; ++x)
-            boxPass(b + x, a + x, h, stride, radiusPx);
-    }
+    boxBlur::blur(mask, sigma);
     return mask;
-}
-
-QImage tint(const QImage &coverage, const QColor &color)
-{
-    QImage tinted(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    const int a = color.alpha();
-    for (int y = 0; y < coverage.height(); ++y) {
-        const uchar *in = coverage.constScanLine(y);
-        auto *out = reinterpret_cast<QRgb *>(tinted.scanLine(y));
-        for (int x = 0; x < coverage.width(); ++x) {
-            const int alpha = in[x] * a / 255;
-            out[x] = qRgba(color.red() * alpha / 255, color.green() * alpha / 255, color.blue() * alpha / 255, alpha);
-        }
-    }
-    return tinted;
 }
 
 // The shape's pixels at a scale: whole device pixels, so the tile's stretched middle lines up.
@@ -238,7 +176,7 @@ const SoftShadow::Tinted &SoftShadow::tinted(QSize shape, qreal scale)
         caster.text = m_text;
         caster.font = m_font;
         caster.scale = scale;
-        m_tinted.image = tint(blurredShape(built, margin, caster, m_blur / 2 * scale), m_color);
+        m_tinted.image = boxBlur::tint(blurredShape(built, margin, caster, m_blur / 2 * scale), m_color);
         m_tinted.scale = scale;
         m_tinted.shapePixels = shape;
         m_tinted.tile = tile;

@@ -363,6 +363,10 @@ QImage grab(QQuickWindow *window)
     if (!window)
         return {};
     QImage image = window->grabWindow();
+    // The software renderer's grab is in device pixels but says 1: the probes read points through the ratio.
+    const qreal ratio = window->effectiveDevicePixelRatio();
+    if (image.devicePixelRatio() != ratio && image.width() == qRound(window->width() * ratio))
+        image.setDevicePixelRatio(ratio);
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -144,7 +144,8 @@ void release(QQuickWindow *window, QPointF scenePoint);
 void keyClick(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 void typeText(QQuickWindow *window, const QString &text);
 
-// Pixels of the rendered window; `pixel` reads the grab at an item-relative point.
+// Pixels of the rendered window, in device pixels with their ratio set; `pixel` reads the grab at an item-relative
+// point.
 QImage grab(QQuickWindow *window);
 QColor pixel(const QImage &grab, const QQuickItem *item, QPointF at);
 QColor pixelAt(const QImage &grab, QPointF scenePoint);
