@@ -7,6 +7,7 @@
 //     what the next 500 rows add.
 // Every case runs in child processes of its own; the rounds interleave the cases.
 
+#include "WindowBench.h"
 #include "StationLibraryFixture.h"
 #include "shell/app/QuillbrassaApp.h"
 #include "support/DBusMock.h"
@@ -40,64 +41,10 @@
 
 namespace {
 
+using namespace benchchild;
+
 constexpr int stationCount = 10'000;
 const QSize windowSize(920, 820);
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
-double median(const std::vector<double> &values)
-{
-    return percentile(values, 0.5);
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void spinUntil(const std::function<bool()> &done, int timeoutMs = 20'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!done())
-        qFatal("timed out");
-}
-
-QByteArray logoPng()
-{
-    QImage image(256, 256, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), QColor(200, 120, 40));
-    painter.fillRect(QRect(64, 64, 128, 128), QColor(40, 90, 200));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The library as a child writes it: the fixture with every favicon a distinct address on the logo host, or none.
 void writeLibrary(const QString &folder, const testsupport::TestHttpServer *logos)
@@ -150,50 +97,18 @@ public:
     }
 
     // Moves the list to `y` and waits for the frame that shows it; the GUI thread's CPU time it took.
-    double scrollTo(qreal y)
-    {
-        const double start = threadCpuMs();
-        const int seen = m_frames;
-        m_list->setProperty("contentY", y);
-        m_window->update();
-        spinUntil([&] { return m_frames > seen; });
-        return threadCpuMs() - start;
-    }
+    double scrollTo(qreal y) { return benchwindow::scrollTo(m_window, m_list, m_frames, y).cpuMs; }
 
-    qreal endY() const
-    {
-        return m_list->property("originY").toReal() + m_list->property("contentHeight").toReal()
-            + m_list->property("bottomMargin").toReal() - m_list->height();
-    }
-    qreal startY() const { return m_list->property("originY").toReal(); }
+    qreal endY() const { return benchwindow::endY(m_list); }
+    qreal startY() const { return benchwindow::startY(m_list); }
 
     // Whether every thumbnail in sight shows its picture.
-    bool logosShown() const
-    {
-        QQuickItem *content = m_list->property("contentItem").value<QQuickItem *>();
-        const qreal top = m_list->property("contentY").toReal();
-        for (QQuickItem *row : content->childItems()) {
-            if (!row->isVisible() || row->y() + row->height() < top || row->y() > top + m_list->height())
-                continue;
-            QQuickItem *thumbnail = row->findChild<QQuickItem *>(QStringLiteral("rowThumbnail"));
-            if (thumbnail && thumbnail->property("logoState").toInt() == 1 /* Loading */)
-                return false;
-        }
-        return true;
-    }
+    bool logosShown() const { return benchwindow::thumbnailsSettled(m_list, QStringLiteral("rowThumbnail")); }
 
 private:
     void startApp()
     {
-        RadioStore::Environment environment;
-        const QUrl nowhere = testsupport::refusingBase();
-        environment.directoryURLs = {nowhere};
-        environment.catalogueURL = nowhere;
-        environment.linksURL = nowhere;
-        environment.clock.tickInterval = std::chrono::milliseconds(0);
-        ShellOptions options;
-        options.reduceMotion = testsupport::FakeReduceMotion::factory(nullptr);
-        m_app = std::make_unique<QuillbrassaApp>(environment, options);
+        m_app = benchwindow::offlineApp();
         m_window = m_app->mainWindow();
         m_window->resize(windowSize);
     }
@@ -234,11 +149,7 @@ private:
             m_kind == u"plain" ? QStringLiteral("plainList") : QStringLiteral("savedList"));
     }
 
-    bool rowsBuilt() const
-    {
-        QQuickItem *content = m_list->property("contentItem").value<QQuickItem *>();
-        return content && content->childItems().size() > 3;
-    }
+    bool rowsBuilt() const { return benchwindow::rowsBuilt(m_list); }
 
     QString m_kind;
     testsupport::TempXdg m_xdg;
@@ -326,39 +237,6 @@ int runChild(int argc, char **argv)
     return 2;
 }
 
-struct Child
-{
-    QByteArray output;
-    double msToFirstLine = 0;
-};
-
-Child runOne(const QStringList &arguments)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("QB_TEST_DISPLAY"));
-    environment.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("nb_NO.UTF-8"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(QCoreApplication::applicationFilePath(), QStringList {QStringLiteral("--child")} + arguments);
-    Child child;
-    while (child.msToFirstLine == 0 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(100);
-        child.output += process.readAllStandardOutput();
-        if (child.output.contains('\n'))
-            child.msToFirstLine = double(timer.nsecsElapsed()) / 1e6;
-    }
-    if (!process.waitForFinished(600'000) || process.exitCode() != 0)
-        qFatal("child %s failed", qPrintable(arguments.join(u' ')));
-    child.output += process.readAllStandardOutput();
-    return child;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -367,12 +245,9 @@ int main(int argc, char **argv)
         return runChild(argc, argv);
 
     QCoreApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QB_TEST_DISPLAY")) {
-        std::printf("browser_list skipped: no test display (scripts/services starts one)\n");
+    const int rounds = roundsOnTestDisplay("browser_list", 5);
+    if (rounds == 0)
         return 0;
-    }
-    const int rounds
-        = qEnvironmentVariableIntValue("QB_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QB_BENCH_ROUNDS") : 5;
     std::printf("browser_list: %d stations at %dx%d on the test display (OpenGL), %d interleaved rounds, medians\n",
         stationCount, windowSize.width(), windowSize.height(), rounds);
 

@@ -5,6 +5,7 @@
 // and hidden. Also counts the shadow's repaints against the number of size changes it went through. The tuner
 // draws its face in both runs.
 
+#include "WindowBench.h"
 #include "platform/Preferences.h"
 #include "shell/app/QuillbrassaApp.h"
 #include "shell/controls/SoftShadow.h"
@@ -97,15 +98,8 @@ int runChild(int argc, char **argv, const QString &renderer)
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     for (const char *theme : {"walnut", "kawaii"}) {
         preferences::setValue(QStringLiteral("brassaTheme"), QString::fromLatin1(theme));
-        RadioStore::Environment environment;
-        const QUrl nowhere = testsupport::refusingBase();
-        environment.directoryURLs = {nowhere};
-        environment.catalogueURL = nowhere;
-        environment.linksURL = nowhere;
-        environment.clock.tickInterval = std::chrono::milliseconds(0);
-        ShellOptions options;
-        options.reduceMotion = testsupport::FakeReduceMotion::factory(nullptr);
-        QuillbrassaApp app(environment, options);
+        const std::unique_ptr<QuillbrassaApp> started = benchwindow::offlineApp();
+        QuillbrassaApp &app = *started;
         QQuickWindow *window = app.mainWindow();
         while (!window->isExposed())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

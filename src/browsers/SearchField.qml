@@ -11,6 +11,7 @@ Item {
     property string text
     property string placeholder
     property string symbol: "magnifyingglass"
+    property color symbolInk: Theme.subduedInk
     readonly property alias field: input
     signal edited(string text)
     signal accepted()
@@ -32,7 +33,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: box.symbol
         size: 13
-        color: Theme.subduedInk
+        color: box.symbolInk
     }
 
     RoundedTextField {
@@ -41,7 +42,11 @@ Item {
         x: glyph.x + glyph.width + 8
         width: (clear.visible ? clear.x - 8 : box.width - 11) - x
         anchors.verticalCenter: parent.verticalCenter
-        padding: 0
+        // Each side by name: the field's own top and bottom padding would outrank a plain `padding`.
+        topPadding: 0
+        bottomPadding: 0
+        leftPadding: 0
+        rightPadding: 0
         implicitHeight: contentHeight
         background: null
         text: box.text

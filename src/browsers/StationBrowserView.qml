@@ -26,10 +26,10 @@ Item {
     signal oiTap()
     signal dubTap()
 
-    // The tab content of the next issue's views, empty until they come.
-    property Component conciergeView: Component { Item {} }
-    property Component discoveryView: Component { Item {} }
-    property Component podcastsView: Component { Item {} }
+    // The content tabs' views live in modules that import this one, so they come by address, not by type.
+    property Component conciergeView: Qt.createComponent("qrc:/Quillbrassa/Concierge/ConciergeView.qml")
+    property Component discoveryView: Qt.createComponent("qrc:/Quillbrassa/Discovery/DiscoveryView.qml")
+    property Component podcastsView: Qt.createComponent("qrc:/Quillbrassa/Podcasts/PodcastsView.qml")
 
     function tapTab(tab) {
         if (tab === BrowserTab.Oi)

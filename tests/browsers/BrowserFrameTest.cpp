@@ -163,24 +163,24 @@ TEST(BrowserFrame, OiAndDubCallBackOnEveryTapAndLocalAndPopularLoadOnEveryTap)
 }
 
 // The tab's content: one list per station tab, one directory list for Local, Popular and Search, the history,
-// and the next issue's empty views; a tab left and shown again is built afresh.
+// and the concierge, saved-song and podcast views; a tab left and shown again is built afresh.
 TEST(BrowserFrame, EachTabShowsItsContentBuiltAfresh)
 {
     BrowserView view;
     const struct
     {
         BrowserTab tab;
-        const char *content; // objectName, empty for an empty view
+        const char *content; // objectName
     } tabs[] = {
         {BrowserTab::Saved, "savedList"},
         {BrowserTab::Oi, "oiList"},
         {BrowserTab::Dub, "dubList"},
-        {BrowserTab::Concierge, ""},
-        {BrowserTab::Discovery, ""},
+        {BrowserTab::Concierge, "conciergeList"},
+        {BrowserTab::Discovery, "discoveryList"},
         {BrowserTab::Local, "directoryList"},
         {BrowserTab::Popular, "directoryList"},
         {BrowserTab::Explore, "directoryList"},
-        {BrowserTab::Podcasts, ""},
+        {BrowserTab::Podcasts, "podcastsList"},
         {BrowserTab::History, "historyList"},
     };
     QPointer<QQuickItem> left;
@@ -190,9 +190,6 @@ TEST(BrowserFrame, EachTabShowsItsContentBuiltAfresh)
         QQuickItem *content = view.list();
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(content->objectName(), QString::fromLatin1(t.content));
-        if (*t.content == '\0') {
-            EXPECT_TRUE(content->childItems().isEmpty()) << "empty until its view comes";
-        }
         EXPECT_EQ(isShown(view.item(QStringLiteral("searchControls"))), t.tab == BrowserTab::Explore);
         left = content;
     }

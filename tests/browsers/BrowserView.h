@@ -40,6 +40,10 @@ public:
             options.stations = defaultLibrary();
         RadioStore::Environment environment = playback.environment();
         environment.directoryURLs = {testsupport::baseOf(directory)};
+        if (!catalogueURL.isEmpty())
+            environment.catalogueURL = catalogueURL;
+        if (!linksURL.isEmpty())
+            environment.linksURL = linksURL;
         m_world = std::make_unique<viewtest::ViewWorld>(environment, std::move(options));
         m_world->resize(size);
     }
@@ -84,6 +88,9 @@ public:
     testsupport::PlaybackWorld playback;
     testsupport::TestHttpServer directory;
     testsupport::TestHttpServer logos;
+    // Set in Prepare: the catalogue (podcast searches, track links) and the link service in place of none.
+    QUrl catalogueURL;
+    QUrl linksURL;
 
 private:
     // On the test display the real pointer rests in the screen's far corner, outside the window, so it sends no

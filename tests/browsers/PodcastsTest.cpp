@@ -158,20 +158,20 @@ TEST(PodcastTexts, EpisodeRowLooks)
         {
             bool current;
             bool playing;
-            int glyph;
+            const char *glyph;
             QColor tile;
             QColor symbol;
             QColor title;
             QColor border;
         } looks[] = {
-            {false, false, 0xe037, QColor::fromRgbF(1, 1, 1, 0.05f), palette.secondaryInk, palette.primaryInk,
+            {false, false, "play.fill", QColor::fromRgbF(1, 1, 1, 0.05f), palette.secondaryInk, palette.primaryInk,
                 Qt::transparent},
-            {true, false, 0xe037, accentTile, palette.accent, palette.accent, accentBorder},
-            {true, true, 0xe034, accentTile, palette.accent, palette.accent, accentBorder},
+            {true, false, "play.fill", accentTile, palette.accent, palette.accent, accentBorder},
+            {true, true, "pause.fill", accentTile, palette.accent, palette.accent, accentBorder},
         };
         for (const auto &l : looks) {
             const PodcastEpisodeListModel::Look look = PodcastEpisodeListModel::look(l.current, l.playing, palette);
-            EXPECT_EQ(look, (PodcastEpisodeListModel::Look {l.glyph, l.tile, l.symbol, l.title, l.border}))
+            EXPECT_EQ(look, (PodcastEpisodeListModel::Look {QString::fromLatin1(l.glyph), l.tile, l.symbol, l.title, l.border}))
                 << rawValue(theme).toStdString() << l.current << l.playing;
         }
     }
@@ -336,7 +336,7 @@ TEST_F(PodcastsTab, SubscriptionsFollowTheButtons)
     ModelWatch resultWatch(&results);
     ModelWatch subscriptionWatch(&subscriptions);
     EXPECT_FALSE(value(results, 0, "subscribed").toBool());
-    EXPECT_EQ(value(results, 0, "subscribeGlyph").toInt(), 0xe148);
+    EXPECT_EQ(value(results, 0, "subscribeGlyph").toString(), "plus.circle");
     EXPECT_EQ(value(results, 0, "subscribeToolTip").toString(), QStringLiteral("Abonner på podcast"));
     EXPECT_EQ(value(results, 0, "subtitle").toString(), QStringLiteral("NRK · Samfunn"));
     EXPECT_EQ(value(results, 0, "artworkURL").toUrl(), QUrl(QStringLiteral("https://img.example/NRK.jpg")));
@@ -344,7 +344,7 @@ TEST_F(PodcastsTab, SubscriptionsFollowTheButtons)
     results.toggleSubscription(0);
     nextTurn();
     EXPECT_TRUE(value(results, 0, "subscribed").toBool());
-    EXPECT_EQ(value(results, 0, "subscribeGlyph").toInt(), 0xe86c);
+    EXPECT_EQ(value(results, 0, "subscribeGlyph").toString(), "checkmark.circle.fill");
     EXPECT_EQ(value(results, 0, "subscribeToolTip").toString(), QStringLiteral("Avslutt abonnement"));
     EXPECT_EQ(titles(subscriptions), QStringList {"NRK Show"});
     EXPECT_TRUE(value(subscriptions, 0, "subscribed").toBool());
@@ -401,7 +401,7 @@ TEST(PodcastSubscriptions, AFeedListedTwiceGivesTwoRows)
     EXPECT_EQ(titles(model), (QStringList {"Abels tårn", "Misjonen", "Abels tårn igjen"}));
     for (int row = 0; row < model.count(); ++row) {
         EXPECT_EQ(value(model, row, "artworkURL").toUrl(), QUrl()) << "only the web is read";
-        EXPECT_EQ(value(model, row, "fallbackGlyph").toInt(), 0xe037);
+        EXPECT_EQ(value(model, row, "fallbackGlyph").toString(), "play.fill");
         EXPECT_EQ(value(model, row, "subtitle").toString(), QString());
     }
     model.toggleSubscription(2);
@@ -475,7 +475,7 @@ TEST_F(PodcastsTab, EpisodeRowsAndTheirMetaLines)
         EXPECT_EQ(!loaded.at(row).pubDate.isEmpty(), meta[row].date) << row;
         EXPECT_EQ(value(episodes, row, "durationText").toString(), QString::fromUtf8(meta[row].duration));
         EXPECT_FALSE(value(episodes, row, "current").toBool());
-        EXPECT_EQ(value(episodes, row, "tileGlyph").toInt(), 0xe037);
+        EXPECT_EQ(value(episodes, row, "tileGlyph").toString(), "play.fill");
     }
     EXPECT_EQ(
         value(episodes, 3, "title").toString(), QStringLiteral("<img src=\"http://127.0.0.1:9/px.png\"> Episode 4"))
@@ -497,7 +497,7 @@ TEST_F(PodcastsTab, TheCurrentEpisodePausesAndResumes)
     EXPECT_EQ(store().currentEpisode()->title, QStringLiteral("Episode 2"));
     EXPECT_TRUE(value(episodes, 1, "current").toBool());
     EXPECT_TRUE(value(episodes, 1, "playing").toBool());
-    EXPECT_EQ(value(episodes, 1, "tileGlyph").toInt(), 0xe034);
+    EXPECT_EQ(value(episodes, 1, "tileGlyph").toString(), "pause.fill");
     const BrassaPalette &neon = brassaTheme::palette(BrassaTheme::neon);
     EXPECT_EQ(value(episodes, 1, "titleColor").value<QColor>(), neon.accent);
     EXPECT_FALSE(value(episodes, 0, "current").toBool());
@@ -509,7 +509,7 @@ TEST_F(PodcastsTab, TheCurrentEpisodePausesAndResumes)
     nextTurn();
     EXPECT_TRUE(value(episodes, 1, "current").toBool());
     EXPECT_FALSE(value(episodes, 1, "playing").toBool());
-    EXPECT_EQ(value(episodes, 1, "tileGlyph").toInt(), 0xe037);
+    EXPECT_EQ(value(episodes, 1, "tileGlyph").toString(), "play.fill");
     episodes.play(1);
     EXPECT_EQ(player()->playCalls, 1) << "resumed, not started again";
 

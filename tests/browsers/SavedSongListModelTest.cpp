@@ -117,7 +117,7 @@ TEST(SavedSongs, RowsShowTheSongItsStationAndOnlyWebArtwork)
         EXPECT_EQ(value(*model, row, "subtitle").toString(), QString::fromUtf8(rows[row].subtitle)) << row;
         EXPECT_EQ(value(*model, row, "accessibleName").toString(), QString::fromUtf8(rows[row].accessibleName));
         EXPECT_EQ(value(*model, row, "artworkURL").toUrl(), rows[row].picture) << rows[row].title;
-        EXPECT_EQ(value(*model, row, "fallbackGlyph").toInt(), 0xe037) << "play.fill";
+        EXPECT_EQ(value(*model, row, "fallbackGlyph").toString(), "play.fill");
         EXPECT_FALSE(value(*model, row, "busy").toBool());
         EXPECT_EQ(buttons(*model, row), allEnabled);
     }

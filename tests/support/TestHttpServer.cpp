@@ -163,7 +163,7 @@ public:
             m_context,
             [this] {
                 delete m_server;
-                for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
+                for (const QPointer<QAbstractSocket> &socket : std::as_const(m_sockets)) {
                     if (socket)
                         socket->abort();
                 }
@@ -186,7 +186,7 @@ public:
         QMetaObject::invokeMethod(
             m_context,
             [this] {
-                for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
+                for (const QPointer<QAbstractSocket> &socket : std::as_const(m_sockets)) {
                     if (socket)
                         socket->abort();
                 }
@@ -233,10 +233,13 @@ private:
             if (!connection->pace->isActive() && connection->response.chunkDelayMs == 0)
                 pump(*connection);
         });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+        // A socket deleted with the worker says it is disconnected from its QAbstractSocket destructor: by then
+        // it is no QTcpSocket, so it is looked for as the base it still is.
+        QAbstractSocket *base = socket;
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, base] {
             --open;
-            m_sockets.removeAll(socket);
-            socket->deleteLater();
+            m_sockets.removeAll(base);
+            base->deleteLater();
         });
     }
 
@@ -371,7 +374,7 @@ private:
     QThread m_thread;
     QObject *m_context = nullptr;
     QTcpServer *m_server = nullptr;
-    QList<QPointer<QTcpSocket>> m_sockets;
+    QList<QPointer<QAbstractSocket>> m_sockets;
 };
 
 TestHttpServer::TestHttpServer()

@@ -1,6 +1,5 @@
 #include "browsers/discovery/SavedSongListModel.h"
 
-#include "browsers/BrowserGlyphs.h"
 #include "engine/RadioStation.h"
 
 #include <QVariantMap>
@@ -163,7 +162,7 @@ QVariant SavedSongListModel::rowData(const SavedSongRow &row, int role) const
         // Addresses come from the catalogue and the state file: only the web is read.
         return track.artworkURL ? validStreamURL(*track.artworkURL).value_or(QUrl()) : QUrl();
     case FallbackGlyphRole:
-        return glyph::playFill;
+        return QStringLiteral("play.fill");
     case BusyRole:
         return row.resolving.has_value();
     case ServiceButtonsRole: {

@@ -1,6 +1,5 @@
 #include "browsers/podcasts/PodcastEpisodeListModel.h"
 
-#include "browsers/BrowserGlyphs.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ std::pair<bool, bool> PodcastEpisodeListModel::marks(const PodcastEpisode &episo
 PodcastEpisodeListModel::Look PodcastEpisodeListModel::look(bool current, bool playing, const BrassaPalette &palette)
 {
     Look look;
-    look.tileGlyph = current && playing ? glyph::pauseFill : glyph::playFill;
+    look.tileGlyph = current && playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
     look.tile = current ? withAlpha(palette.accent, 0.2f) : withAlpha(Qt::white, 0.05f);
     look.symbol = current ? palette.accent : palette.secondaryInk;
     look.title = current ? palette.accent : palette.primaryInk;

@@ -56,7 +56,7 @@ public:
     // The row's looks, from plain values.
     struct Look
     {
-        int tileGlyph = 0;
+        QString tileGlyph; // a symbol of the shared table
         QColor tile;
         QColor symbol;
         QColor title;

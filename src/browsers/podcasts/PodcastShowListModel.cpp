@@ -1,6 +1,5 @@
 #include "browsers/podcasts/PodcastShowListModel.h"
 
-#include "browsers/BrowserGlyphs.h"
 #include "engine/RadioStation.h"
 
 PodcastShowListModel::PodcastShowListModel(QObject *parent)
@@ -97,11 +96,11 @@ QVariant PodcastShowListModel::rowData(const PodcastShowRow &row, int role) cons
         // The catalogue and the state file give the address: only the web is read.
         return validStreamURL(row.show.artworkURL).value_or(QUrl());
     case FallbackGlyphRole:
-        return glyph::playFill;
+        return QStringLiteral("play.fill");
     case SubscribedRole:
         return row.subscribed;
     case SubscribeGlyphRole:
-        return row.subscribed ? glyph::checkmarkCircleFill : glyph::plusCircle;
+        return row.subscribed ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("plus.circle");
     case SubscribeToolTipRole:
         return subscribeToolTip(row.subscribed);
     default:
