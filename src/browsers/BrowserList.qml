@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Templates as T
 import Quillbrassa.Theme
 
@@ -12,6 +13,16 @@ ListView {
     id: list
 
     property Component headerContent: null
+    // Whether the keyboard focus is in the header (a prompt or search field) rather than on the rows.
+    readonly property bool headerHasFocus: {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === list.headerItem)
+                return true
+            if (item === list)
+                return false
+        }
+        return false
+    }
     property string emptyText
     property real emptyTextSize: 13
     property real emptyTopMargin: 6
@@ -71,6 +82,11 @@ ListView {
     }
 
     Keys.onPressed: (event) => {
+        // Keys a field in the header leaves unused are not the list's to move by.
+        if (headerHasFocus) {
+            event.accepted = false
+            return
+        }
         switch (event.key) {
         case Qt.Key_PageDown:
             moveCurrent(currentIndex + pageRows)

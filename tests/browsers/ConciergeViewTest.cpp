@@ -173,6 +173,28 @@ TEST(ConciergeView, ResultRowsPlayAndSave)
     EXPECT_TRUE(waitFor([&] { return !saved(); }));
 }
 
+// The prompt sits in the list's header: while it has the focus, the list's keys and its ring stay out of it.
+TEST(ConciergeView, ThePromptKeepsTheListsKeysAndRingAway)
+{
+    ConciergeWorld world;
+    world.type(QStringLiteral("japansk jazz"));
+    viewtest::keyClick(world.view.window(), Qt::Key_Return);
+    ASSERT_TRUE(world.asked());
+    world.view.settle();
+    ASSERT_EQ(world.view.rowCount(), 2);
+    click(world.view.inRow(world.view.row(0), QStringLiteral("rowMainArea")));
+    click(world.field());
+    ASSERT_TRUE(world.field()->hasActiveFocus());
+    const int current = world.view.list()->property("currentIndex").toInt();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Up}) {
+        viewtest::keyClick(world.view.window(), key);
+        EXPECT_EQ(world.view.list()->property("currentIndex").toInt(), current) << key;
+    }
+    for (int row = 0; row < world.view.rowCount(); ++row)
+        EXPECT_FALSE(world.view.row(row)->property("keyboardCurrent").toBool()) << row;
+    EXPECT_TRUE(world.field()->hasActiveFocus());
+}
+
 // A prompt of markup is a request like any other: its free-text chip shows the text as written.
 TEST(ConciergeView, MarkupInThePromptShowsLiterally)
 {
