@@ -40,6 +40,7 @@ TunerView::TunerView(QQuickItem *parent)
     : QQuickItem(parent)
     , m_themeName(rawValue(BrassaTheme::walnut))
     , m_face(makeTunerFace(BrassaTheme::walnut))
+    , m_exposure(new WindowExposure(this, [this] { inputsChanged(); }))
 {
     m_clock.setTimerType(Qt::PreciseTimer);
     connect(&m_clock, &QTimer::timeout, this, [this] {
@@ -51,11 +52,7 @@ TunerView::TunerView(QQuickItem *parent)
     rebuildLayers();
 }
 
-TunerView::~TunerView()
-{
-    if (m_window)
-        m_window->removeEventFilter(this);
-}
+TunerView::~TunerView() = default;
 
 void TunerView::setTheme(const QString &theme)
 {
@@ -298,7 +295,7 @@ void TunerView::itemChange(ItemChange change, const ItemChangeData &value)
     QQuickItem::itemChange(change, value);
     switch (change) {
     case ItemSceneChange:
-        watchWindow(value.window);
+        m_exposure->watch(value.window);
         break;
     case ItemDevicePixelRatioHasChanged:
         polish();
@@ -311,35 +308,9 @@ void TunerView::itemChange(ItemChange change, const ItemChangeData &value)
     }
 }
 
-void TunerView::watchWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window) {
-        m_window->removeEventFilter(this);
-        disconnect(m_window, nullptr, this, nullptr);
-    }
-    m_window = window;
-    if (m_window) {
-        m_window->installEventFilter(this);
-        connect(m_window, &QWindow::visibleChanged, this, &TunerView::updateClock);
-    }
-    inputsChanged();
-}
-
-bool TunerView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window
-        && (event->type() == QEvent::Expose || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
-        // The window's exposure is updated once the event has been handled.
-        QMetaObject::invokeMethod(this, &TunerView::inputsChanged, Qt::QueuedConnection);
-    }
-    return QQuickItem::eventFilter(watched, event);
-}
-
 void TunerView::updateClock()
 {
-    const bool shown = m_window && m_window->isExposed() && isVisible();
+    const bool shown = m_exposure->exposed() && isVisible();
     const bool needed = tunerMotion::needsAnimation(m_reduceMotion, m_state, m_rouletteScanning, m_theme)
         || m_glide.running || m_spring.running;
     const bool run = shown && needed;
@@ -382,7 +353,7 @@ void TunerView::showFrame()
         m_mascots.erase(gone, m_mascots.end());
     }
 
-    const double ratio = m_window ? m_window->effectiveDevicePixelRatio() : 1.0;
+    const double ratio = m_exposure->window() ? m_exposure->window()->effectiveDevicePixelRatio() : 1.0;
     m_showingFrame = true;
     layOut(ratio);
     // The size follows the padding at most: one more pass settles it.

@@ -3,6 +3,7 @@
 #include "engine/RadioPlaybackState.h"
 #include "engine/RadioStation.h"
 #include "services/PodcastEpisode.h"
+#include "shell/controls/WindowExposure.h"
 #include "shell/theme/BrassaTheme.h"
 #include "tuner/TunerConsole.h"
 #include "tuner/TunerFace.h"
@@ -120,7 +121,6 @@ protected:
     void updatePolish() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Glide
@@ -156,7 +156,6 @@ private:
     double glideValue(double t) const;
     void startThemeChange(BrassaTheme theme);
     void rebuildLayers();
-    void watchWindow(QQuickWindow *window);
     void updateClock();
     // Works out the frame for the clock's time and hands it to the layers and mascots.
     void showFrame();
@@ -203,6 +202,6 @@ private:
 
     QTimer m_clock;
     int m_ticks = 0;
-    QPointer<QQuickWindow> m_window;
+    WindowExposure *m_exposure;
     QObject *m_accessible = nullptr;
 };

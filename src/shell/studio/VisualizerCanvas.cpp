@@ -5,14 +5,13 @@
 
 VisualizerCanvas::VisualizerCanvas(QQuickItem *parent)
     : QQuickPaintedItem(parent)
+    , m_exposure(new WindowExposure(this, [this] { updateDemand(); }))
 {
     setAntialiasing(true);
 }
 
 VisualizerCanvas::~VisualizerCanvas()
 {
-    if (m_window)
-        m_window->removeEventFilter(this);
     if (m_holdsDemand && m_studio)
         m_studio->removeAnalysisDemand();
 }
@@ -65,40 +64,14 @@ void VisualizerCanvas::itemChange(ItemChange change, const ItemChangeData &value
 {
     QQuickPaintedItem::itemChange(change, value);
     if (change == ItemSceneChange)
-        watchWindow(value.window);
+        m_exposure->watch(value.window);
     else if (change == ItemVisibleHasChanged)
         updateDemand();
 }
 
-void VisualizerCanvas::watchWindow(QQuickWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window) {
-        m_window->removeEventFilter(this);
-        disconnect(m_window, nullptr, this, nullptr);
-    }
-    m_window = window;
-    if (window) {
-        window->installEventFilter(this);
-        connect(window, &QWindow::visibleChanged, this, &VisualizerCanvas::updateDemand);
-    }
-    updateDemand();
-}
-
-bool VisualizerCanvas::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window
-        && (event->type() == QEvent::Expose || event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
-        // The window's exposure is updated once the event has been handled.
-        QMetaObject::invokeMethod(this, &VisualizerCanvas::updateDemand, Qt::QueuedConnection);
-    }
-    return QQuickPaintedItem::eventFilter(watched, event);
-}
-
 void VisualizerCanvas::updateDemand()
 {
-    holdDemand(m_window && m_window->isExposed() && isVisible());
+    holdDemand(m_exposure->exposed() && isVisible());
 }
 
 void VisualizerCanvas::holdDemand(bool hold)

@@ -3,6 +3,7 @@
 #include "VisualizerDrawing.h"
 
 #include "audio/AudioStudioController.h"
+#include "shell/controls/WindowExposure.h"
 
 #include <QColor>
 #include <QPointer>
@@ -57,18 +58,16 @@ Q_SIGNALS:
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setColor(QColor &member, const QColor &color);
     void repaint() { update(); }
-    void watchWindow(QQuickWindow *window);
     // Takes or gives back the demand as the canvas comes on screen or leaves it.
     void updateDemand();
     void holdDemand(bool hold);
 
     QPointer<AudioStudioController> m_studio;
-    QPointer<QQuickWindow> m_window;
+    WindowExposure *m_exposure;
     bool m_holdsDemand = false;
     bool m_isPlaying = false;
     visualizerDrawing::Colors m_colors;
