@@ -58,7 +58,11 @@ QByteArray StreamConnection::header(const QByteArray &name) const
 
 void StreamConnection::setGatherBytes(int bytes)
 {
-    m_gatherBytes = std::max(1, bytes);
+    // Asked after every read; the socket is told only of a change.
+    bytes = std::max(1, bytes);
+    if (bytes == m_gatherBytes)
+        return;
+    m_gatherBytes = bytes;
     applyGathering();
 }
 

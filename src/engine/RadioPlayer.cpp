@@ -45,7 +45,7 @@ RadioPlayer::RadioPlayer(Options options, QObject *parent)
     };
     m_streamEngine->onAnalysis
         = [this](const QList<float> &spectrum, float vuLeft, float vuRight, const QList<float> &waveform) {
-              if (m_usingStreamEngine && m_studio && m_studio->analysisDemand() > 0)
+              if (m_usingStreamEngine && m_studio)
                   m_studio->updateVisualizer(spectrum, vuLeft, vuRight, waveform);
           };
     m_streamEngine->onFallbackNeeded = [this] {

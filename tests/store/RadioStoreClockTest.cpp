@@ -1,3 +1,4 @@
+#include "support/FakePowerAssertion.h"
 #include "support/StateFiles.h"
 #include "support/PlaybackWorld.h"
 #include "support/StoreAccess.h"
@@ -17,31 +18,6 @@ using testsupport::PlaybackWorld;
 using testsupport::waitFor;
 using TimeControl = SystemStreamPlayer::TimeControl;
 
-struct FakeAssertion : PowerAssertion
-{
-    int *takes;
-    int *releases;
-    bool held = false;
-    FakeAssertion(int *t, int *r)
-        : takes(t)
-        , releases(r)
-    {}
-    ~FakeAssertion() override
-    {
-        if (held)
-            ++*releases;
-    }
-    void setHeld(bool h) override
-    {
-        if (h && !held)
-            ++*takes;
-        if (!h && held)
-            ++*releases;
-        held = h;
-    }
-    bool isHeld() const override { return held; }
-};
-
 // A store on a clock the test turns by hand: no timer runs, `clock` is the time, the ramp steps take 2 ms.
 class StoreClock : public ::testing::Test
 {
@@ -58,7 +34,7 @@ protected:
             environment.clock.now = [this] { return clock; };
             environment.clock.tickInterval = std::chrono::milliseconds(0);
             environment.clock.alarmRampStep = std::chrono::milliseconds(2);
-            environment.clock.powerAssertion = [this] { return std::make_unique<FakeAssertion>(&takes, &releases); };
+            environment.clock.powerAssertion = testsupport::FakePowerAssertion::factory(power);
             m_store = std::make_unique<RadioStore>(environment);
         }
         return *m_store;
@@ -86,8 +62,10 @@ protected:
     RadioStation alpha = statefiles::station(QStringLiteral("Alpha"), QStringLiteral("http://127.0.0.1:1/alpha.ogg"));
     RadioStation bravo = statefiles::station(QStringLiteral("Bravo"), QStringLiteral("http://127.0.0.1:1/bravo.ogg"));
     QDateTime clock = QDateTime(QDate(2026, 12, 19), QTime(7, 28, 0));
-    int takes = 0;
-    int releases = 0;
+    std::shared_ptr<testsupport::FakePowerAssertion::Record> power
+        = std::make_shared<testsupport::FakePowerAssertion::Record>();
+    int &takes = power->takes;
+    int &releases = power->releases;
     std::unique_ptr<RadioStore> m_store;
 };
 

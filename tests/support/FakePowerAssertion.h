@@ -2,6 +2,7 @@
 
 #include "platform/PowerAssertion.h"
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
