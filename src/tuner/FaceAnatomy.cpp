@@ -135,18 +135,21 @@ QRadialGradient radialGradient(QPointF centre, double startRadius, double endRad
     return gradient;
 }
 
-void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush)
+QPainterPath roundedRectPath(const QRectF &rect, double radius)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, brush);
+    return path;
+}
+
+void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush)
+{
+    painter.fillPath(roundedRectPath(rect, radius), brush);
 }
 
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QPen &pen)
 {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.strokePath(path, pen);
+    painter.strokePath(roundedRectPath(rect, radius), pen);
 }
 
 void fillEllipse(QPainter &painter, const QRectF &rect, const QBrush &brush)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QList>
 #include <QPen>
 #include <QPointF>
@@ -62,6 +63,8 @@ QRadialGradient radialGradient(
     QPointF centre, double startRadius, double endRadius, std::initializer_list<QColor> colours);
 QRadialGradient radialGradient(QPointF centre, double startRadius, double endRadius, const QList<QColor> &colours);
 
+// The outline of a rectangle with corners rounded by `radius`.
+QPainterPath roundedRectPath(const QRectF &rect, double radius);
 void fillRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QBrush &brush);
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, double radius, const QPen &pen);
 void fillEllipse(QPainter &painter, const QRectF &rect, const QBrush &brush);

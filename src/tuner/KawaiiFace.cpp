@@ -68,9 +68,7 @@ void paintDotField(QPainter &painter, QPointF corner, QPointF step, int rows, in
 // Dots, stars and petals, trimmed to the case (they stay clear of its corners, so a hard clip trims nothing).
 void paintDecorations(QPainter &painter)
 {
-    QPainterPath shape;
-    shape.addRoundedRect(caseRect, caseRadius, caseRadius);
-    painter.setClipPath(shape);
+    painter.setClipPath(roundedRectPath(caseRect, caseRadius));
     paintDotField(painter, {14, 12}, {10.5, 10.5}, 7, 10, 8, 2.4, withOpacity(candyPink, 0.18));
     paintDotField(painter, {646, 308}, {-10.5, -10.5}, 6, 9, 7, 2.2, withOpacity(mint, 0.16));
     painter.fillPath(starPath({56, 27}, 6.5), withOpacity(butterYellow, 0.85));

@@ -55,9 +55,7 @@ void paintGlass(QPainter &painter, const RadioPlaybackState &state)
 // rising a third of a cycle apart. Still, the streaks stand at their places for offset 0 and no note shows.
 void paintRainAndNotes(QPainter &painter, const TunerFrame &frame)
 {
-    QPainterPath glass;
-    glass.addRoundedRect(glassRect, glassRadius, glassRadius);
-    painter.setClipPath(glass);
+    painter.setClipPath(roundedRectPath(glassRect, glassRadius));
 
     // `now` is about 8e8 s: every phase is reduced in double before it is drawn.
     const double fall = frame.moving ? frame.now * 85 : 0;

@@ -6,11 +6,6 @@
 
 namespace pictureShadow {
 
-int reach(double sigma)
-{
-    return boxBlur::reach(sigma);
-}
-
 QImage make(const QImage &picture, double sigma, int pad, const QColor &colour)
 {
     const QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);

@@ -53,13 +53,6 @@ const AmpDial dial {
 const ConsoleStyle consoleStyle {rgb255(250, 244, 240), acidGreen, rgb255(184, 174, 190), rgb255(50, 44, 54),
     rgb255(27, 23, 31), rgb255(14, 11, 16), punkRed};
 
-QPainterPath roundedPath(const QRectF &rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 // Two lines as one path, so a translucent stroke covers their crossing once.
 QPainterPath linePair(QLineF first, QLineF second)
 {
@@ -92,14 +85,14 @@ void strokeFlag(QPainter &painter, const FlagLines &lines, const std::array<QPen
 
 void paintCase(QPainter &painter)
 {
-    painter.fillPath(roundedPath(caseRect, caseRadius),
+    painter.fillPath(roundedRectPath(caseRect, caseRadius),
         linearGradient({0, 0}, {660, 320}, {rgb255(22, 19, 25), rgb255(13, 11, 16)}));
 }
 
 // The faded flag over the whole design space, trimmed to the case.
 void paintFlagLayer(QPainter &painter)
 {
-    painter.setClipPath(roundedPath(caseRect, caseRadius));
+    painter.setClipPath(roundedRectPath(caseRect, caseRadius));
     painter.fillRect(QRectF(0, 0, designWidth, designHeight), withOpacity(flagNavy, 0.32));
     strokeFlag(painter, largeFlag,
         {roundPen(rgbF(1, 1, 1, 0.14), 34), roundPen(withOpacity(punkRed, 0.28), 14), roundPen(rgbF(1, 1, 1, 0.18), 46),
@@ -108,7 +101,7 @@ void paintFlagLayer(QPainter &painter)
 
 void paintCaseOutline(QPainter &painter)
 {
-    painter.strokePath(roundedPath(caseRect, caseRadius),
+    painter.strokePath(roundedRectPath(caseRect, caseRadius),
         roundPen(linearGradient({0, 0}, {660, 320}, {withOpacity(punkRed, 0.78), withOpacity(acidGreen, 0.55)}), 2));
 }
 
@@ -148,7 +141,7 @@ void paintWindow(QPainter &painter)
 // the clip keeps it there.
 void paintWindowLayer(QPainter &painter, const RadioPlaybackState &state)
 {
-    const QPainterPath window = roundedPath(windowRect, windowRadius);
+    const QPainterPath window = roundedRectPath(windowRect, windowRadius);
     const double glow = state.kind == Kind::playing ? 0.92 : 0.65;
     painter.fillPath(
         window, radialGradient({330, 106}, 15, 320, {rgb255(42, 16, 27, glow), rgb255(18, 14, 25), rgb255(9, 8, 13)}));

@@ -56,23 +56,16 @@ QPen capPen(const QBrush &brush, double width)
     return pen;
 }
 
-QPainterPath roundedPath(const QRectF &rect, double radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 void paintCase(QPainter &painter)
 {
-    painter.fillPath(roundedPath(caseRect, caseRadius),
+    painter.fillPath(roundedRectPath(caseRect, caseRadius),
         linearGradient({0, 0}, {660, 320}, {rgb255(26, 36, 22), rgb255(16, 23, 14), rgb255(11, 16, 10)}));
 }
 
 // Red, gold and green bands along the top, their ends cut by the case's corners.
 void paintStripesLayer(QPainter &painter)
 {
-    painter.setClipPath(roundedPath(caseRect, caseRadius));
+    painter.setClipPath(roundedRectPath(caseRect, caseRadius));
     painter.fillRect(QRectF(0, 0, designWidth, 5), withOpacity(reggaeRed, 0.85));
     painter.fillRect(QRectF(0, 5, designWidth, 5), withOpacity(reggaeGold, 0.9));
     painter.fillRect(QRectF(0, 10, designWidth, 5), withOpacity(reggaeGreen, 0.85));
@@ -80,7 +73,7 @@ void paintStripesLayer(QPainter &painter)
 
 void paintCaseOutline(QPainter &painter)
 {
-    painter.strokePath(roundedPath(caseRect, caseRadius),
+    painter.strokePath(roundedRectPath(caseRect, caseRadius),
         capPen(
             linearGradient({0, 0}, {660, 320}, {withOpacity(reggaeGold, 0.75), withOpacity(reggaeGreen, 0.55)}), 1.8));
 }
@@ -153,7 +146,7 @@ void paintSunAndPalm(QPainter &painter)
 // of the window overlaps them.
 void paintWindowLayer(QPainter &painter, const RadioPlaybackState &state)
 {
-    const QPainterPath window = roundedPath(windowRect, windowRadius);
+    const QPainterPath window = roundedRectPath(windowRect, windowRadius);
     const double glow = state.kind == Kind::playing ? 0.95 : 0.65;
     painter.fillPath(
         window, radialGradient({330, 108}, 15, 320, {rgb255(45, 36, 16, glow), rgb255(18, 28, 16), rgb255(8, 13, 7)}));

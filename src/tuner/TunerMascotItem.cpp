@@ -1,5 +1,6 @@
 #include "tuner/TunerMascotItem.h"
 
+#include "shell/controls/BoxBlur.h"
 #include "tuner/MascotAssets.h"
 #include "tuner/PictureShadow.h"
 
@@ -50,7 +51,7 @@ void TunerMascotItem::setPicture(const QString &name, double height, double shad
     const QSize deviceSize(int(std::lround(width * devicePixelRatio)), int(std::lround(height * devicePixelRatio)));
     m_image = MascotAssets::scaled(name, deviceSize);
     const double sigma = shadowSigma * devicePixelRatio;
-    m_pad = std::ceil((pictureShadow::reach(sigma) + shadowDrop * devicePixelRatio) / devicePixelRatio);
+    m_pad = std::ceil((boxBlur::reach(sigma) + shadowDrop * devicePixelRatio) / devicePixelRatio);
     m_shadow = pictureShadow::make(
         m_image, sigma, int(std::lround(m_pad * devicePixelRatio)), QColor::fromRgbF(0, 0, 0, float(shadowOpacity)));
     setSize(QSizeF(width + 2 * m_pad, height + 2 * m_pad));

@@ -1,6 +1,9 @@
 #include "tuner/TunerMotion.h"
 
+#include "tuner/PopupPose.h"
+
 #include <QEasingCurve>
+#include <algorithm>
 #include <cmath>
 
 namespace tunerMotion {
@@ -9,17 +12,8 @@ namespace {
 
 using Kind = RadioPlaybackState::Kind;
 
-// 1 - e^(-ζω₀τ)(cos ω_dτ + ζ/√(1-ζ²) sin ω_dτ), with ω₀ = 2π / response and ω_d = ω₀√(1-ζ²), τ in seconds.
-qreal springCurve(qreal progress)
-{
-    constexpr double response = 0.35;
-    constexpr double damping = 0.78;
-    const double tau = progress * springSeconds;
-    const double omega = 2 * M_PI / response;
-    const double root = std::sqrt(1 - damping * damping);
-    const double omegaD = omega * root;
-    return 1 - std::exp(-damping * omega * tau) * (std::cos(omegaD * tau) + damping / root * std::sin(omegaD * tau));
-}
+constexpr double springResponse = 0.35;
+constexpr double springDamping = 0.78;
 
 } // namespace
 
@@ -61,13 +55,10 @@ double glideEasing(double progress)
 
 double themeSpring(double progress)
 {
-    static const QEasingCurve curve = [] {
-        QEasingCurve easing;
-        easing.setCustomType(springCurve);
-        return easing;
-    }();
-    // The spring has all but settled after its 0.5 s; its last step lands exactly.
-    return progress >= 1 ? 1.0 : curve.valueForProgress(progress);
+    // The pop-ups' spring, over the theme's 0.5 s. It has all but settled by then; its last step lands exactly.
+    if (progress >= 1)
+        return 1.0;
+    return popupMotion::spring(std::max(0.0, progress) * springSeconds, springResponse, springDamping);
 }
 
 double topPadding(BrassaTheme theme)

@@ -25,18 +25,11 @@ constexpr double caseRadius = 18;
 const ConsoleStyle consoleStyle {rgb255(248, 240, 227), rgb255(232, 194, 122), rgb255(173, 157, 136),
     rgb255(242, 216, 155), rgb255(184, 142, 70), rgb255(109, 79, 33), rgb255(38, 23, 10)};
 
-QPainterPath casePath()
-{
-    QPainterPath path;
-    path.addRoundedRect(caseRect, caseRadius, caseRadius);
-    return path;
-}
-
 // Case, grain clipped to the case, outline. The 42 grain curves cost several milliseconds: a still step.
 void paintCase(QPainter &painter)
 {
     const QSize deviceSize(painter.device()->width(), painter.device()->height());
-    const QPainterPath shape = casePath();
+    const QPainterPath shape = roundedRectPath(caseRect, caseRadius);
     painter.fillPath(
         shape, linearGradient({0, 0}, {80, 320}, {rgb255(109, 65, 35), rgb255(74, 43, 22), rgb255(49, 27, 13)}));
 
