@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <locale.h>
@@ -53,6 +54,12 @@ QString cFormat(const char *format, ...)
 
     uselocale(previous);
     return QString::fromUtf8(bytes);
+}
+
+QString wholePercent(double percent)
+{
+    // Adding +0 turns a truncated -0 into +0.
+    return cFormat("%.0f%%", std::trunc(percent) + 0.0);
 }
 
 } // namespace text

@@ -22,4 +22,8 @@ QString decodeUtf8OrLatin1(QByteArrayView bytes);
 // formatting does not. The format and string arguments are UTF-8.
 QString cFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// A percentage as a whole number and "%": truncated in floating point, so that no value (an unclamped restored
+// one, say) overflows an int as a whole-number conversion would; a value just below 0 reads "0%", not "-0%".
+QString wholePercent(double percent);
+
 } // namespace text

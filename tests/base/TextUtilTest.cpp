@@ -31,6 +31,17 @@ TEST(CFormat, TextsOfAnyLengthAndUtf8Arguments)
     EXPECT_EQ(text::cFormat("%s", ""), QString());
 }
 
+TEST(WholePercent, TruncatesTowardZeroWithoutMinusZeroOrOverflow)
+{
+    const struct
+    {
+        double percent;
+        const char *expected;
+    } cases[] = {{0.0, "0%"}, {49.9, "49%"}, {100.0, "100%"}, {-0.4, "0%"}, {-1.5, "-1%"}, {1e12, "1000000000000%"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(text::wholePercent(c.percent), QString::fromLatin1(c.expected)) << c.percent;
+}
+
 // A Norwegian locale made for the test: the process's own locale writes a decimal comma, the helper a point.
 TEST(CFormat, KeepsThePointUnderANorwegianProcessLocale)
 {

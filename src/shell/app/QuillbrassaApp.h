@@ -11,7 +11,6 @@
 #include "shell/store/StoreCompanion.h"
 #include "shell/theme/MotionState.h"
 #include "shell/theme/ThemeState.h"
-#include "store/RadioStore.h"
 
 #include <QObject>
 #include <QQmlApplicationEngine>

@@ -2,8 +2,6 @@
 
 #include "base/TextUtil.h"
 
-#include <cmath>
-
 AmbiencePopoverModel::AmbiencePopoverModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -81,9 +79,7 @@ QVariantList AmbiencePopoverModel::presetButtons() const
 
 QString AmbiencePopoverModel::percentText(double level)
 {
-    // Truncated in floating point, which gives what a whole-number conversion would for every slider level
-    // without its overflow for an absurd one; adding +0 keeps a level just below 0 from reading "-0%".
-    return text::cFormat("%.0f%%", std::trunc(level * 100) + 0.0);
+    return text::wholePercent(level * 100);
 }
 
 bool AmbiencePopoverModel::lit(double level)

@@ -194,9 +194,7 @@ float EQPopoverModel::gainAt(double y, double height)
 
 QString EQPopoverModel::driveText(float drive)
 {
-    // Truncated in floating point, so that no drive (a restored record's is not clamped) overflows an int; adding
-    // +0 makes a drive just below 0 read "0%" as a whole number does, not "-0%".
-    return text::cFormat("%.0f%%", std::trunc(double(drive)) + 0.0);
+    return text::wholePercent(double(drive));
 }
 
 void EQPopoverModel::pressBand(int band, double y, double height)

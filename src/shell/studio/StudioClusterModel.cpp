@@ -7,6 +7,7 @@
 StudioClusterModel::StudioClusterModel(QObject *parent)
     : QObject(parent)
 {
+    connect(this, &StudioClusterModel::recordChanged, this, &StudioClusterModel::recordHelpChanged);
 }
 
 void StudioClusterModel::setStore(RadioStore *store)
@@ -25,9 +26,9 @@ void StudioClusterModel::setStore(RadioStore *store)
             connect(store, signal, this, &StudioClusterModel::recordChanged);
         const RadioRecorder *recorder = store->recorder();
         for (auto signal : {&RadioRecorder::isRecordingChanged, &RadioRecorder::elapsedSecondsChanged,
-                 &RadioRecorder::bytesRecordedChanged, &RadioRecorder::lastSavedURLChanged,
-                 &RadioRecorder::statusMessageChanged})
+                 &RadioRecorder::lastSavedURLChanged, &RadioRecorder::statusMessageChanged})
             connect(recorder, signal, this, &StudioClusterModel::recordChanged);
+        connect(recorder, &RadioRecorder::bytesRecordedChanged, this, &StudioClusterModel::recordHelpChanged);
         const AudioStudioController *studio = store->studio();
         for (auto signal : {&AudioStudioController::eqEnabledChanged, &AudioStudioController::activePresetChanged,
                  &AudioStudioController::driveMixChanged})

@@ -23,7 +23,7 @@ class StudioClusterModel : public QObject
     Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordChanged)
     Q_PROPERTY(QString recordText READ recordText NOTIFY recordChanged)
-    Q_PROPERTY(QString recordHelp READ recordHelp NOTIFY recordChanged)
+    Q_PROPERTY(QString recordHelp READ recordHelp NOTIFY recordHelpChanged)
     Q_PROPERTY(bool revealShown READ revealShown NOTIFY recordChanged)
     Q_PROPERTY(QString revealHelp READ revealHelp NOTIFY englishChanged)
     Q_PROPERTY(bool eqLit READ eqLit NOTIFY eqChanged)
@@ -80,6 +80,8 @@ Q_SIGNALS:
     void englishChanged();
     void showVisualizerChanged();
     void recordChanged();
+    // With recordChanged, and with each block the recorder writes, whose running size the help shows.
+    void recordHelpChanged();
     void eqChanged();
     void ambienceChanged();
 

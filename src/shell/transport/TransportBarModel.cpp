@@ -20,14 +20,16 @@ void TransportBarModel::setStore(RadioStore *store)
     m_store = store;
     if (store) {
         for (auto signal : {&RadioStore::currentChanged, &RadioStore::currentEpisodeChanged, &RadioStore::stateChanged,
-                 &RadioStore::currentSongChanged, &RadioStore::volumeChanged})
+                 &RadioStore::currentSongChanged})
             connect(store, signal, this, &TransportBarModel::changed);
+        connect(store, &RadioStore::volumeChanged, this, &TransportBarModel::muteChanged);
         for (auto signal : {&RadioStore::currentEpisodeChanged, &RadioStore::episodeElapsedChanged,
                  &RadioStore::episodeDurationChanged})
             connect(store, signal, this, &TransportBarModel::positionChanged);
     }
     Q_EMIT storeChanged();
     Q_EMIT changed();
+    Q_EMIT muteChanged();
     Q_EMIT positionChanged();
 }
 

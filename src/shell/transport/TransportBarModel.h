@@ -29,7 +29,7 @@ class TransportBarModel : public QObject
     Q_PROPERTY(QString saveSymbol READ saveSymbol NOTIFY changed)
     Q_PROPERTY(QString saveHelp READ saveHelp NOTIFY changed)
     Q_PROPERTY(bool meterActive READ meterActive NOTIFY changed)
-    Q_PROPERTY(QString muteSymbol READ muteSymbol NOTIFY changed)
+    Q_PROPERTY(QString muteSymbol READ muteSymbol NOTIFY muteChanged)
     Q_PROPERTY(QString muteHelp READ muteHelp CONSTANT)
 
     Q_PROPERTY(bool scrubberShown READ scrubberShown NOTIFY changed)
@@ -97,8 +97,10 @@ public:
 
 Q_SIGNALS:
     void storeChanged();
-    // Anything but the episode's position and length.
+    // Anything but the episode's position and length and the volume.
     void changed();
+    // The volume, which a drag of the volume slider changes at every pointer move.
+    void muteChanged();
     void positionChanged();
 
 private:
