@@ -34,6 +34,8 @@ public:
     }
 
     const QList<Row> &rows() const { return m_rows; }
+    // The row at `row`, or null outside the list.
+    const Row *rowAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
     bool filled() const { return m_filled; }
 
 protected:

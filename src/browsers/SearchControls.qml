@@ -27,40 +27,21 @@ Column {
         function onSearchFocusRequested() { field.field.forceActiveFocus() }
     }
 
-    Row {
+    SearchBar {
+        id: field
         width: parent.width
-        spacing: 8
-
-        SearchField {
-            id: field
-            objectName: "searchField"
-            width: parent.width - searchButton.width - parent.spacing
-            anchors.verticalCenter: parent.verticalCenter
-            text: controls.frame.searchText
-            placeholder: "Søk etter kanal, sjanger eller land …"
-            onEdited: (text) => controls.frame.searchText = text
-            onAccepted: controls.searchText()
-        }
-        Connections {
-            target: field.field
-            function onActiveFocusChanged() { controls.mainView.searchFocused = field.field.activeFocus }
-        }
-
-        PlainButton {
-            id: searchButton
-            objectName: "searchButton"
-            anchors.verticalCenter: parent.verticalCenter
-            text: "Søk"
-            textSize: 12.5
-            textWeight: Font.DemiBold
-            ink: Theme.accentButtonInk
-            fill: Theme.accent
-            radius: 9
-            horizontalPadding: 15
-            verticalPadding: 8
-            enabled: !Store.searching
-            onClicked: controls.searchText()
-        }
+        fieldName: "searchField"
+        buttonName: "searchButton"
+        text: controls.frame.searchText
+        placeholder: "Søk etter kanal, sjanger eller land …"
+        buttonText: "Søk"
+        buttonEnabled: !Store.searching
+        onEdited: (text) => controls.frame.searchText = text
+        onAccepted: controls.searchText()
+    }
+    Connections {
+        target: field.field
+        function onActiveFocusChanged() { controls.mainView.searchFocused = field.field.activeFocus }
     }
 
     ChipStrip {

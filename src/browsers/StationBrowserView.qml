@@ -119,7 +119,7 @@ Item {
 
         PlainButton {
             objectName: "clearHistoryButton"
-            visible: browser.activeTab === BrowserTab.History && historyCount.count > 0
+            visible: browser.activeTab === BrowserTab.History && StoreCompanion.hasHistory
             symbol: "trash"
             symbolSize: 11.5
             text: Language.english ? "Clear" : "Tøm"
@@ -138,7 +138,7 @@ Item {
 
         PlainButton {
             objectName: "addStationButton"
-            visible: !(browser.activeTab === BrowserTab.History && historyCount.count > 0)
+            visible: !(browser.activeTab === BrowserTab.History && StoreCompanion.hasHistory)
             symbol: "plus"
             symbolSize: 11.5
             text: Language.english ? "Add" : "Legg til"
@@ -153,12 +153,6 @@ Item {
             verticalPadding: 6
             onClicked: browser.mainView.showingAddSheet = true
         }
-    }
-
-    // Whether the history has entries, for the Clear button, without a list of them.
-    HistoryListModel {
-        id: historyCount
-        store: Store
     }
 
     Item {

@@ -396,11 +396,6 @@ QVariant StationListModel::rowData(const StationListRow &row, int role) const
     }
 }
 
-const StationListRow *StationListModel::rowAt(int row) const
-{
-    return row >= 0 && row < rows().size() ? &rows().at(row) : nullptr;
-}
-
 void StationListModel::activate(int row)
 {
     const StationListRow *shown = rowAt(row);

@@ -179,7 +179,6 @@ private:
     QString currentKey() const;
     Texts makeTexts() const;
     bool hasStar() const;
-    const StationListRow *rowAt(int row) const;
 
     Source m_source = Source::Saved;
     bool m_english = false;

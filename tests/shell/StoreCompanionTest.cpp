@@ -78,6 +78,10 @@ TEST_F(StoreCompanionTest, OptionalsReadAsFlagAndValueWithPresentButEmptyKept)
     RadioStoreTestAccess::setConciergeIntent(store, intent);
     EXPECT_EQ(companion.conciergePills(), intent.summaryPills());
     EXPECT_FALSE(companion.conciergePills().isEmpty());
+
+    EXPECT_FALSE(companion.hasHistory());
+    RadioStoreTestAccess::setHistory(store, {HistoryEntry {}});
+    EXPECT_TRUE(companion.hasHistory());
 }
 
 TEST_F(StoreCompanionTest, CommandsClearTheProblemTheBannerAndTheSelectedShow)
@@ -127,6 +131,7 @@ TEST_F(StoreCompanionTest, EveryValueNotifiesOnTheStoresSignal)
         {SIGNAL(conciergeIntentChanged()),
             [&] { RadioStoreTestAccess::setConciergeIntent(store, ConciergeIntent {}); }},
         {SIGNAL(selectedPodcastChanged()), [&] { store.setSelectedPodcast(PodcastShow {}); }},
+        {SIGNAL(historyChanged()), [&] { RadioStoreTestAccess::setHistory(store, {HistoryEntry {}}); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.signal);

@@ -49,4 +49,5 @@ struct RadioStoreTestAccess
     }
     // The roulette's busy flag, as a running roulette holds it.
     static void setRouletteScanning(RadioStore &store, bool scanning) { store.setRouletteScanning(scanning); }
+    static void setHistory(RadioStore &store, QList<HistoryEntry> history) { store.setHistory(std::move(history)); }
 };

@@ -2,7 +2,6 @@ import QtQuick
 import Quillbrassa.Theme
 import Quillbrassa.Localization
 import Quillbrassa.Store
-import Quillbrassa.Controls
 import Quillbrassa.Browsers
 import Quillbrassa.Concierge
 
@@ -42,36 +41,18 @@ BrowserList {
         Column {
             spacing: 10
 
-            Row {
+            SearchBar {
                 width: parent.width
-                spacing: 8
-
-                SearchField {
-                    objectName: "promptField"
-                    width: parent.width - askButton.width - parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "wand.and.stars"
-                    symbolInk: Theme.accent
-                    text: concierge.prompt
-                    placeholder: concierge.placeholder
-                    onEdited: (text) => concierge.prompt = text
-                    onAccepted: concierge.ask()
-                }
-                PlainButton {
-                    id: askButton
-                    objectName: "askButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: concierge.askLabel
-                    textSize: 12.5
-                    textWeight: Font.DemiBold
-                    ink: Theme.accentButtonInk
-                    fill: Theme.accent
-                    radius: 9
-                    horizontalPadding: 15
-                    verticalPadding: 8
-                    enabled: concierge.askEnabled
-                    onClicked: concierge.ask()
-                }
+                fieldName: "promptField"
+                buttonName: "askButton"
+                symbol: "wand.and.stars"
+                symbolInk: Theme.accent
+                text: concierge.prompt
+                placeholder: concierge.placeholder
+                buttonText: concierge.askLabel
+                buttonEnabled: concierge.askEnabled
+                onEdited: (text) => concierge.prompt = text
+                onAccepted: concierge.ask()
             }
 
             CardChipStrip {

@@ -185,11 +185,6 @@ QVariant SavedSongListModel::rowData(const SavedSongRow &row, int role) const
     }
 }
 
-const SavedSongRow *SavedSongListModel::rowAt(int row) const
-{
-    return row >= 0 && row < rows().size() ? &rows().at(row) : nullptr;
-}
-
 void SavedSongListModel::openIn(int row, int service)
 {
     const SavedSongRow *shown = rowAt(row);

@@ -92,7 +92,6 @@ protected:
 
 private:
     void showBusy(const QUuid &songId);
-    const SavedSongRow *rowAt(int row) const;
 
     QPointer<TrackLinkOpener> m_opener;
     QMetaObject::Connection m_openerConnection;

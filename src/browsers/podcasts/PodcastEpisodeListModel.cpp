@@ -157,9 +157,10 @@ QVariant PodcastEpisodeListModel::rowData(const PodcastEpisodeRow &row, int role
 
 void PodcastEpisodeListModel::play(int row)
 {
-    if (!store() || row < 0 || row >= rows().size())
+    const PodcastEpisodeRow *shown = rowAt(row);
+    if (!shown || !store())
         return;
-    const PodcastEpisode episode = rows().at(row).episode;
+    const PodcastEpisode episode = shown->episode;
     if (marks(episode).first)
         store()->togglePlay();
     else

@@ -108,11 +108,6 @@ QVariant PodcastShowListModel::rowData(const PodcastShowRow &row, int role) cons
     }
 }
 
-const PodcastShowRow *PodcastShowListModel::rowAt(int row) const
-{
-    return row >= 0 && row < rows().size() ? &rows().at(row) : nullptr;
-}
-
 void PodcastShowListModel::open(int row)
 {
     const PodcastShowRow *shown = rowAt(row);

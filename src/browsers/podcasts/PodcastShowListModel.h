@@ -71,7 +71,5 @@ protected:
     void refresh() override;
 
 private:
-    const PodcastShowRow *rowAt(int row) const;
-
     Source m_source = Source::SearchResults;
 };

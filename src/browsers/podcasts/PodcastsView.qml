@@ -67,34 +67,16 @@ BrowserList {
             id: browserColumn
             spacing: 10
 
-            Row {
+            SearchBar {
                 width: parent.width
-                spacing: 8
-
-                SearchField {
-                    objectName: "podcastSearchField"
-                    width: parent.width - searchButton.width - parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: podcasts.query
-                    placeholder: podcasts.placeholder
-                    onEdited: (text) => podcasts.query = text
-                    onAccepted: podcasts.search()
-                }
-                PlainButton {
-                    id: searchButton
-                    objectName: "podcastSearchButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: podcasts.searchLabel
-                    textSize: 12.5
-                    textWeight: Font.DemiBold
-                    ink: Theme.accentButtonInk
-                    fill: Theme.accent
-                    radius: 9
-                    horizontalPadding: 15
-                    verticalPadding: 8
-                    enabled: podcasts.searchEnabled
-                    onClicked: podcasts.search()
-                }
+                fieldName: "podcastSearchField"
+                buttonName: "podcastSearchButton"
+                text: podcasts.query
+                placeholder: podcasts.placeholder
+                buttonText: podcasts.searchLabel
+                buttonEnabled: podcasts.searchEnabled
+                onEdited: (text) => podcasts.query = text
+                onAccepted: podcasts.search()
             }
 
             CardChipStrip {

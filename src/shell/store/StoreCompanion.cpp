@@ -52,6 +52,7 @@ StoreCompanion::StoreCompanion(RadioStore &store, QObject *parent)
     connect(&store, &RadioStore::podcastNoticeChanged, this, &StoreCompanion::podcastNoticeChanged);
     connect(&store, &RadioStore::conciergeIntentChanged, this, &StoreCompanion::conciergeIntentChanged);
     connect(&store, &RadioStore::selectedPodcastChanged, this, &StoreCompanion::selectedPodcastChanged);
+    connect(&store, &RadioStore::historyChanged, this, &StoreCompanion::historyChanged);
     showArtwork();
 }
 
@@ -209,6 +210,11 @@ bool StoreCompanion::hasSelectedPodcast() const
 PodcastShow StoreCompanion::selectedPodcast() const
 {
     return m_store.selectedPodcast().value_or(PodcastShow {});
+}
+
+bool StoreCompanion::hasHistory() const
+{
+    return !m_store.history().isEmpty();
 }
 
 void StoreCompanion::clearProblem()

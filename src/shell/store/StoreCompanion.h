@@ -57,6 +57,7 @@ class StoreCompanion : public QObject, public ExistingSingleton<StoreCompanion>
     Q_PROPERTY(QStringList conciergePills READ conciergePills NOTIFY conciergeIntentChanged)
     Q_PROPERTY(bool hasSelectedPodcast READ hasSelectedPodcast NOTIFY selectedPodcastChanged)
     Q_PROPERTY(PodcastShow selectedPodcast READ selectedPodcast NOTIFY selectedPodcastChanged)
+    Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY historyChanged)
 
 public:
     // The image provider's name: `artworkSource` is "image://storeartwork/<n>", n new with every picture.
@@ -95,6 +96,7 @@ public:
     QStringList conciergePills() const;
     bool hasSelectedPodcast() const;
     PodcastShow selectedPodcast() const;
+    bool hasHistory() const;
 
     Q_INVOKABLE void clearProblem();
     Q_INVOKABLE void clearRouletteBanner();
@@ -120,6 +122,7 @@ Q_SIGNALS:
     void podcastNoticeChanged();
     void conciergeIntentChanged();
     void selectedPodcastChanged();
+    void historyChanged();
 
 private:
     // The picture as the image provider reads it, off the main thread too.
