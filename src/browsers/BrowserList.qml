@@ -23,6 +23,9 @@ ListView {
         }
         return false
     }
+    // Whether the keys move the rows: the focus is in the list and not in a field of its header. Rows show their
+    // keyboard ring by it.
+    readonly property bool rowsFocused: activeFocus && !headerHasFocus
     property string emptyText
     property real emptyTextSize: 13
     property real emptyTopMargin: 6

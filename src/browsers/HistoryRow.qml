@@ -18,7 +18,7 @@ Item {
 
     readonly property bool hover: hoverHandler.hovered
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null
-        && ListView.view.activeFocus
+        && ListView.view.rowsFocused === true
     readonly property real textLeft: 12 + 36 + 12
     // Texts end at the flexible space (at least 8, with the spacing on both sides) before the time.
     readonly property real textRight: timeText.x - 12 - 8 - 12

@@ -42,7 +42,7 @@ Item {
     readonly property bool hover: hoverHandler.hovered
     // The list's current row while the list itself has the keyboard focus (not a field in its header).
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null
-        && ListView.view.activeFocus && ListView.view.headerHasFocus !== true
+        && ListView.view.rowsFocused === true
 
     // The row's space, in the order the stack lays it out from the right.
     readonly property real padding: 12
