@@ -8,7 +8,6 @@ namespace {
 
 using browsertest::BrowserView;
 using testsupport::waitFor;
-using viewtest::isShown;
 using viewtest::keyClick;
 using viewtest::sceneRect;
 using State = RadioPlaybackState;
@@ -21,46 +20,23 @@ QList<RadioStation> numbered(int count)
     return library;
 }
 
-// Tabs until the list has the keyboard focus; false when it never comes.
-bool tabIntoList(BrowserView &view)
-{
-    for (int i = 0; i < 40; ++i) {
-        keyClick(view.window(), Qt::Key_Tab);
-        if (view.list()->hasActiveFocus())
-            return true;
-    }
-    return false;
-}
-
 int currentIndex(BrowserView &view)
 {
     return view.list()->property("currentIndex").toInt();
-}
-
-// The rows whose focus ring shows.
-QList<int> ringed(BrowserView &view)
-{
-    QList<int> rows;
-    QQuickItem *content = view.list()->property("contentItem").value<QQuickItem *>();
-    for (QQuickItem *item : content->childItems()) {
-        if (isShown(item) && isShown(view.inRow(item, QStringLiteral("rowFocusRing"))))
-            rows.append(item->property("index").toInt());
-    }
-    return rows;
 }
 
 TEST(BrowserKeyboard, DownThreeTimesThenReturnPlaysThatRow)
 {
     BrowserView view(browsertest::withStations(numbered(8)));
     ASSERT_TRUE(viewtest::activate(view.window()));
-    EXPECT_TRUE(ringed(view).isEmpty()) << "no ring without the focus";
-    ASSERT_TRUE(tabIntoList(view));
+    EXPECT_TRUE(view.ringedRows().isEmpty()) << "no ring without the focus";
+    ASSERT_TRUE(view.tabIntoList());
     EXPECT_EQ(currentIndex(view), 0);
-    EXPECT_EQ(ringed(view), QList<int> {0});
+    EXPECT_EQ(view.ringedRows(), QList<int> {0});
     for (int i = 0; i < 3; ++i)
         keyClick(view.window(), Qt::Key_Down);
     EXPECT_EQ(currentIndex(view), 3);
-    EXPECT_EQ(ringed(view), QList<int> {3});
+    EXPECT_EQ(view.ringedRows(), QList<int> {3});
     const qsizetype players = view.playback.made.size();
     keyClick(view.window(), Qt::Key_Return);
     ASSERT_TRUE(view.store().current().has_value());
@@ -74,7 +50,7 @@ TEST(BrowserKeyboard, SpaceOnAFocusedRowTogglesPlayback)
 {
     BrowserView view(browsertest::withStations(numbered(5)));
     ASSERT_TRUE(viewtest::activate(view.window()));
-    ASSERT_TRUE(tabIntoList(view));
+    ASSERT_TRUE(view.tabIntoList());
     keyClick(view.window(), Qt::Key_Down);
     keyClick(view.window(), Qt::Key_Down);
     const QString current = view.store().current()->name;
@@ -93,11 +69,11 @@ TEST(BrowserKeyboard, PageHomeAndEndMoveTheRingAndTheListIsOneTabStop)
 {
     BrowserView view(browsertest::withStations(numbered(30)));
     ASSERT_TRUE(viewtest::activate(view.window()));
-    ASSERT_TRUE(tabIntoList(view));
+    ASSERT_TRUE(view.tabIntoList());
     const int page = view.list()->property("pageRows").toInt();
     ASSERT_GE(page, 2);
     const auto inSight = [&] {
-        const QList<int> rows = ringed(view);
+        const QList<int> rows = view.ringedRows();
         if (rows.size() != 1)
             return false;
         QQuickItem *row = view.list()->property("currentItem").value<QQuickItem *>();
@@ -139,7 +115,7 @@ TEST(BrowserKeyboard, ReturnReplaysAHistoryRow)
     view.tap(BrowserTab::History);
     view.settle();
     ASSERT_EQ(view.rowCount(), 3);
-    ASSERT_TRUE(tabIntoList(view));
+    ASSERT_TRUE(view.tabIntoList());
     keyClick(view.window(), Qt::Key_End);
     keyClick(view.window(), Qt::Key_Return);
     EXPECT_EQ(view.store().current()->name, QStringLiteral("Station 00")) << "the oldest entry, last in the list";

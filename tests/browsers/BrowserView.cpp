@@ -77,6 +77,31 @@ QQuickItem *BrowserView::row(int index)
     return found;
 }
 
+bool BrowserView::tabIntoList()
+{
+    for (int i = 0; i < 40; ++i) {
+        viewtest::keyClick(window(), Qt::Key_Tab);
+        if (list() && list()->property("rowsFocused").toBool())
+            return true;
+    }
+    return false;
+}
+
+QList<int> BrowserView::ringedRows()
+{
+    QList<int> rows;
+    QQuickItem *shown = list();
+    if (!shown)
+        return rows;
+    QQuickItem *content = shown->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *item : content->childItems()) {
+        QQuickItem *ring = inRow(item, QStringLiteral("rowFocusRing"));
+        if (viewtest::isShown(item) && ring && viewtest::isShown(ring))
+            rows.append(item->property("index").toInt());
+    }
+    return rows;
+}
+
 QStringList BrowserView::rowNames()
 {
     QStringList names;

@@ -77,6 +77,10 @@ public:
     // The texts of the rows the list shows, in order ("name" roles for stations, "title" for history).
     QStringList rowNames();
     QQuickItem *inRow(QQuickItem *row, const QString &name);
+    // Tabs until the keys move the list's rows (not a field in its header); false when that never comes.
+    bool tabIntoList();
+    // The rows whose keyboard ring shows, by model index.
+    QList<int> ringedRows();
     // Waits until the list's model has passed its batched refresh.
     void settle();
 

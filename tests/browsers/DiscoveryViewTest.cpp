@@ -214,6 +214,19 @@ TEST(DiscoveryView, HoverPixels)
     EXPECT_TRUE(viewtest::near(fill(), lit));
 }
 
+// The keys move a ring over the saved songs once the list has the focus; none shows before.
+TEST(DiscoveryView, TheKeyboardRingsTheCurrentSong)
+{
+    DiscoveryWorld world({savedSong(QStringLiteral("Eple"), QStringLiteral("Röyksopp"), QStringLiteral("NRK P3")),
+        savedSong(QStringLiteral("Ni liv"), QStringLiteral("Hekla"), QStringLiteral("NRK P1"))});
+    ASSERT_TRUE(viewtest::activate(world.view.window()));
+    EXPECT_TRUE(world.view.ringedRows().isEmpty());
+    ASSERT_TRUE(world.view.tabIntoList());
+    EXPECT_EQ(world.view.ringedRows(), QList<int> {0});
+    viewtest::keyClick(world.view.window(), Qt::Key_Down);
+    EXPECT_EQ(world.view.ringedRows(), QList<int> {1});
+}
+
 // A row is read as its title and artist; its buttons by their labels, with the help texts as descriptions, and the
 // delete button by its help text. A screen reader's press opens the song.
 TEST(DiscoveryView, AccessibleNamesAndPress)

@@ -109,6 +109,13 @@ struct PodcastsWorld
         view.settle();
         return done;
     }
+    // Searches for a term and opens the first show found, until its episodes have loaded.
+    bool openFirstShow(const QString &term)
+    {
+        search(term);
+        click(view.inRow(find(QStringLiteral("resultRow_0")), QStringLiteral("showOpenArea")));
+        return loaded();
+    }
 
     QTemporaryDir folder;
     QString picture = folder.filePath(QStringLiteral("cover.png"));
@@ -196,9 +203,7 @@ TEST(PodcastsView, SearchSubscribeOpenAndBack)
 TEST(PodcastsView, EpisodeRowsMetaLinesAndPlayback)
 {
     PodcastsWorld world(QSize(780, 1000));
-    world.search(QStringLiteral("Krim"));
-    click(world.view.inRow(world.find(QStringLiteral("resultRow_0")), QStringLiteral("showOpenArea")));
-    ASSERT_TRUE(world.loaded());
+    ASSERT_TRUE(world.openFirstShow(QStringLiteral("Krim")));
     ASSERT_EQ(world.view.rowCount(), 4);
 
     const struct
@@ -235,17 +240,35 @@ TEST(PodcastsView, EpisodeRowsMetaLinesAndPlayback)
     EXPECT_TRUE(view.row(1)->property("current").toBool());
 }
 
+// The keys move a ring over a show's episodes once the list has the focus, and Return plays the ringed one.
+TEST(PodcastsView, TheKeyboardRingsAndPlaysAnEpisode)
+{
+    PodcastsWorld world(QSize(780, 1000));
+    ASSERT_TRUE(world.openFirstShow(QStringLiteral("Krim")));
+    BrowserView &view = world.view;
+    ASSERT_TRUE(viewtest::activate(view.window()));
+    EXPECT_TRUE(view.ringedRows().isEmpty());
+    ASSERT_TRUE(view.tabIntoList());
+    EXPECT_EQ(view.ringedRows(), QList<int> {0});
+    viewtest::keyClick(view.window(), Qt::Key_Down);
+    EXPECT_EQ(view.ringedRows(), QList<int> {1});
+    viewtest::keyClick(view.window(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return view.store().currentEpisode().has_value(); }));
+    EXPECT_EQ(view.store().currentEpisode()->title, QStringLiteral("Episode 2"));
+}
+
 // The three looks of an episode row, by pixel: a plain tile without a border; the accent tile and the accent
 // border of the current episode, paused or playing; the tile's symbol and the title follow.
 TEST(PodcastsView, EpisodeTilePixels)
 {
     PodcastsWorld world(QSize(780, 1000));
-    world.search(QStringLiteral("Krim"));
-    click(world.view.inRow(world.find(QStringLiteral("resultRow_0")), QStringLiteral("showOpenArea")));
-    ASSERT_TRUE(world.loaded());
+    ASSERT_TRUE(world.openFirstShow(QStringLiteral("Krim")));
     BrowserView &view = world.view;
+    // The search field's focus stayed in the list; away from it, the clicked row shows no keyboard ring.
+    view.list()->setFocus(false);
     click(view.row(1));
     ASSERT_TRUE(waitFor([&] { return view.store().currentEpisode().has_value(); }));
+    ASSERT_TRUE(view.ringedRows().isEmpty());
 
     const BrassaPalette &walnut = brassaTheme::palette(BrassaTheme::walnut);
     const QColor edge = over(walnut.edge, walnut.canvasBackground);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillbrassa.Theme
 import Quillbrassa.Controls
 import Quillbrassa.Browsers
@@ -26,7 +25,7 @@ Item {
     readonly property bool hover: hoverHandler.hovered
     // The list's current row while the list itself has the keyboard focus (not a field in its header).
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null
-        && Window.activeFocusItem === ListView.view
+        && ListView.view.rowsFocused === true
 
     readonly property real padding: 12
     readonly property real textLeft: padding + 40 + 12

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Quillbrassa.Theme
 import Quillbrassa.Controls
 import Quillbrassa.Browsers
@@ -24,7 +23,7 @@ Item {
     readonly property bool hover: hoverHandler.hovered
     // The list's current row while the list itself has the keyboard focus (not a field in its header).
     readonly property bool keyboardCurrent: ListView.isCurrentItem && ListView.view !== null
-        && Window.activeFocusItem === ListView.view
+        && ListView.view.rowsFocused === true
 
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitWidth: 600
