@@ -67,11 +67,14 @@ TEST(EQPopover, BandTextsFrequenciesAndTheirColours)
     EXPECT_EQ(bands.data(fifth, EQBandListModel::GainRole).toDouble(), -0.5);
 }
 
-// A pointer move on one band reaches that band's row only.
+// A pointer move on one band reaches that band's row only; a move within one decibel step changes nothing, so
+// neither the sound is set up anew nor the setting written.
 TEST(EQPopover, OnlyTheRowsOfChangedBandsChange)
 {
     testsupport::TempXdg xdg;
     AudioStudioController studio;
+    int soundChanges = 0;
+    studio.setOnEQChanged([&] { ++soundChanges; });
     EQPopoverModel model;
     model.setStudio(&studio);
     QSignalSpy changed(model.bands(), &QAbstractItemModel::dataChanged);
@@ -81,8 +84,15 @@ TEST(EQPopover, OnlyTheRowsOfChangedBandsChange)
     EXPECT_EQ(studio.bandGains().value(3), 12.0f);
     EXPECT_EQ(studio.activePreset(), EQPreset::custom);
     changed.clear();
+    soundChanges = 0;
+    const QByteArray record = preferences::value(AudioStudioController::eqKey).toByteArray();
+    preferences::setValue(AudioStudioController::eqKey, QByteArray("unwritten"));
     model.pressBand(3, 0, 112);
+    model.pressBand(3, 2, 112);
     EXPECT_TRUE(changed.isEmpty()) << "the same gain again";
+    EXPECT_EQ(soundChanges, 0);
+    EXPECT_EQ(preferences::value(AudioStudioController::eqKey).toByteArray(), QByteArray("unwritten"));
+    preferences::setValue(AudioStudioController::eqKey, record);
 
     studio.applyPreset(EQPreset::bassBoost);
     EXPECT_EQ(changedRows(changed), QList<int>({0, 1, 2, 3, 5, 6}));

@@ -199,8 +199,14 @@ QString EQPopoverModel::driveText(float drive)
 
 void EQPopoverModel::pressBand(int band, double y, double height)
 {
-    if (m_studio)
-        m_studio->setBand(band, gainAt(y, height));
+    if (!m_studio)
+        return;
+    const float gain = gainAt(y, height);
+    // A drag reports every pointer move; within one decibel step a custom curve stays as it is, and setting it
+    // again would rebuild the sound path and write the setting for nothing.
+    if (m_studio->activePreset() == EQPreset::custom && m_studio->bandGains().value(band, gain + 1) == gain)
+        return;
+    m_studio->setBand(band, gain);
 }
 
 void EQPopoverModel::setDrive(double drive)
