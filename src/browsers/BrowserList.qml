@@ -8,24 +8,15 @@ import Quillbrassa.Theme
 // scroll bar shows while the rows overflow; the list stops at its ends. Rows are kept and reused as they scroll.
 //
 // The list is one Tab stop: Up, Down, Page Up, Page Down, Home and End move its current row (ringed while the list
-// has the focus) and Return reports `activated` for it. Space is left to the window (play/pause).
+// has the focus itself) and Return reports `activated` for it. Space is left to the window (play/pause).
 ListView {
     id: list
 
     property Component headerContent: null
-    // Whether the keyboard focus is in the header (a prompt or search field) rather than on the rows.
-    readonly property bool headerHasFocus: {
-        for (let item = Window.activeFocusItem; item; item = item.parent) {
-            if (item === list.headerItem)
-                return true
-            if (item === list)
-                return false
-        }
-        return false
-    }
-    // Whether the keys move the rows: the focus is in the list and not in a field of its header. Rows show their
-    // keyboard ring by it.
-    readonly property bool rowsFocused: activeFocus && !headerHasFocus
+    // Whether the keys move the rows: the focus is on the list or its current row, not in a field of the header or
+    // on a button inside a row. Rows show their keyboard ring by it.
+    readonly property bool rowsFocused: activeFocus
+        && (Window.activeFocusItem === list || (currentItem !== null && Window.activeFocusItem === currentItem))
     property string emptyText
     property real emptyTextSize: 13
     property real emptyTopMargin: 6
@@ -85,8 +76,8 @@ ListView {
     }
 
     Keys.onPressed: (event) => {
-        // Keys a field in the header leaves unused are not the list's to move by.
-        if (headerHasFocus) {
+        // Keys a field in the header or a row's button leaves unused are not the list's to move by.
+        if (!rowsFocused) {
             event.accepted = false
             return
         }

@@ -214,17 +214,27 @@ TEST(DiscoveryView, HoverPixels)
     EXPECT_TRUE(viewtest::near(fill(), lit));
 }
 
-// The keys move a ring over the saved songs once the list has the focus; none shows before.
+// The keys move a ring over the saved songs once the list has the focus; none shows before, nor while a row's
+// service button has it (Tab goes on to those), and the keys then leave the rows alone.
 TEST(DiscoveryView, TheKeyboardRingsTheCurrentSong)
 {
     DiscoveryWorld world({savedSong(QStringLiteral("Eple"), QStringLiteral("Röyksopp"), QStringLiteral("NRK P3")),
         savedSong(QStringLiteral("Ni liv"), QStringLiteral("Hekla"), QStringLiteral("NRK P1"))});
-    ASSERT_TRUE(viewtest::activate(world.view.window()));
-    EXPECT_TRUE(world.view.ringedRows().isEmpty());
-    ASSERT_TRUE(world.view.tabIntoList());
-    EXPECT_EQ(world.view.ringedRows(), QList<int> {0});
-    viewtest::keyClick(world.view.window(), Qt::Key_Down);
-    EXPECT_EQ(world.view.ringedRows(), QList<int> {1});
+    BrowserView &view = world.view;
+    ASSERT_TRUE(viewtest::activate(view.window()));
+    EXPECT_TRUE(view.ringedRows().isEmpty());
+    ASSERT_TRUE(view.tabIntoList());
+    EXPECT_EQ(view.ringedRows(), QList<int> {0});
+    viewtest::keyClick(view.window(), Qt::Key_Down);
+    EXPECT_EQ(view.ringedRows(), QList<int> {1});
+
+    viewtest::keyClick(view.window(), Qt::Key_Tab);
+    QQuickItem *focused = view.window()->activeFocusItem();
+    ASSERT_TRUE(focused && view.list()->isAncestorOf(focused));
+    EXPECT_TRUE(focused->objectName().startsWith(u"serviceButton_")) << focused->objectName().toStdString();
+    EXPECT_TRUE(view.ringedRows().isEmpty());
+    viewtest::keyClick(view.window(), Qt::Key_Up);
+    EXPECT_EQ(view.list()->property("currentIndex").toInt(), 1);
 }
 
 // A row is read as its title and artist; its buttons by their labels, with the help texts as descriptions, and the
