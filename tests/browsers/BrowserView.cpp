@@ -102,6 +102,16 @@ QList<int> BrowserView::ringedRows()
     return rows;
 }
 
+void BrowserView::expectTheKeysRingTheRows()
+{
+    ASSERT_TRUE(viewtest::activate(window()));
+    EXPECT_TRUE(ringedRows().isEmpty()) << "no ring without the focus";
+    ASSERT_TRUE(tabIntoList());
+    EXPECT_EQ(ringedRows(), QList<int> {0});
+    viewtest::keyClick(window(), Qt::Key_Down);
+    EXPECT_EQ(ringedRows(), QList<int> {1});
+}
+
 QStringList BrowserView::rowNames()
 {
     QStringList names;

@@ -81,6 +81,8 @@ public:
     bool tabIntoList();
     // The rows whose keyboard ring shows, by model index.
     QList<int> ringedRows();
+    // In an active window, from outside the list: no ring; Tab into the list rings the first row, Down the second.
+    void expectTheKeysRingTheRows();
     // Waits until the list's model has passed its batched refresh.
     void settle();
 

@@ -221,12 +221,7 @@ TEST(DiscoveryView, TheKeyboardRingsTheCurrentSong)
     DiscoveryWorld world({savedSong(QStringLiteral("Eple"), QStringLiteral("Röyksopp"), QStringLiteral("NRK P3")),
         savedSong(QStringLiteral("Ni liv"), QStringLiteral("Hekla"), QStringLiteral("NRK P1"))});
     BrowserView &view = world.view;
-    ASSERT_TRUE(viewtest::activate(view.window()));
-    EXPECT_TRUE(view.ringedRows().isEmpty());
-    ASSERT_TRUE(view.tabIntoList());
-    EXPECT_EQ(view.ringedRows(), QList<int> {0});
-    viewtest::keyClick(view.window(), Qt::Key_Down);
-    EXPECT_EQ(view.ringedRows(), QList<int> {1});
+    ASSERT_NO_FATAL_FAILURE(view.expectTheKeysRingTheRows());
 
     viewtest::keyClick(view.window(), Qt::Key_Tab);
     QQuickItem *focused = view.window()->activeFocusItem();

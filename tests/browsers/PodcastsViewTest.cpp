@@ -246,12 +246,7 @@ TEST(PodcastsView, TheKeyboardRingsAndPlaysAnEpisode)
     PodcastsWorld world(QSize(780, 1000));
     ASSERT_TRUE(world.openFirstShow(QStringLiteral("Krim")));
     BrowserView &view = world.view;
-    ASSERT_TRUE(viewtest::activate(view.window()));
-    EXPECT_TRUE(view.ringedRows().isEmpty());
-    ASSERT_TRUE(view.tabIntoList());
-    EXPECT_EQ(view.ringedRows(), QList<int> {0});
-    viewtest::keyClick(view.window(), Qt::Key_Down);
-    EXPECT_EQ(view.ringedRows(), QList<int> {1});
+    ASSERT_NO_FATAL_FAILURE(view.expectTheKeysRingTheRows());
     viewtest::keyClick(view.window(), Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return view.store().currentEpisode().has_value(); }));
     EXPECT_EQ(view.store().currentEpisode()->title, QStringLiteral("Episode 2"));
