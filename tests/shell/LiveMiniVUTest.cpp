@@ -1,6 +1,8 @@
 #include "shell/transport/LiveMiniVULevels.h"
+#include "support/TempXdg.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,44 @@ TEST(LiveMiniVU, ATimerRunsOnlyWhileActiveWithMotion)
     levels.setActive(false);
     EXPECT_FALSE(levels.running());
     EXPECT_EQ(levels.heights(), QList<qreal>(5, 4));
+}
+
+// While analysis results come (about every 32 ms), the bars move on them, never closer than `stepMs` apart, and
+// not on their own timer; when the results stop, the timer moves them again.
+TEST(LiveMiniVU, AnalysisResultsPaceTheBars)
+{
+    testsupport::TempXdg xdg;
+    AudioStudioController studio;
+    LiveMiniVULevels levels;
+    levels.setStudio(&studio);
+    levels.setActive(true);
+    bool inResult = false;
+    int moves = 0;
+    QList<qint64> resultMoves;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&levels, &LiveMiniVULevels::heightsChanged, [&] {
+        ++moves;
+        if (inResult)
+            resultMoves.append(clock.elapsed());
+    });
+    const QList<float> bands(24, 0.5f);
+    const QList<float> wave(64, 0.0f);
+    for (int i = 0; i < 30; ++i) {
+        inResult = true;
+        studio.updateVisualizer(bands, 0.5f, 0.5f, wave);
+        inResult = false;
+        testsupport::spin(32);
+    }
+    EXPECT_GE(resultMoves.size(), 8);
+    // A stall of the loaded machine past the timer's interval may let it tick once or twice.
+    EXPECT_GE(resultMoves.size() * 5, moves * 4) << moves << " moves, " << resultMoves.size() << " on results";
+    for (qsizetype i = 1; i < resultMoves.size(); ++i)
+        EXPECT_GE(resultMoves[i] - resultMoves[i - 1], LiveMiniVULevels::stepMs - 2) << i;
+
+    moves = 0;
+    EXPECT_TRUE(testsupport::waitFor([&] { return moves >= 3; }, 2000));
+    EXPECT_TRUE(levels.running());
 }
 
 } // namespace

@@ -8,6 +8,8 @@ Item {
     id: meter
 
     property bool active: false
+    // The studio whose analysis results pace the bars while they come.
+    property var studio: null
     readonly property bool onScreen: Window.window !== null && Window.visibility !== Window.Hidden
         && Window.visibility !== Window.Minimized
 
@@ -19,6 +21,7 @@ Item {
         id: levels
         active: meter.active && meter.onScreen
         reduceMotion: Motion.reduced
+        studio: meter.studio
     }
 
     Row {

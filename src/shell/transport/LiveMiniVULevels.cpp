@@ -30,6 +30,29 @@ void LiveMiniVULevels::setReduceMotion(bool reduce)
     update();
 }
 
+void LiveMiniVULevels::setStudio(AudioStudioController *studio)
+{
+    if (m_studio == studio)
+        return;
+    if (m_studio)
+        m_studio->disconnect(this);
+    m_studio = studio;
+    // Each result raises all of the studio's analysis signals; the spectrum's comes first.
+    if (studio)
+        connect(studio, &AudioStudioController::spectrumChanged, this, &LiveMiniVULevels::step);
+    Q_EMIT studioChanged();
+}
+
+void LiveMiniVULevels::step()
+{
+    if (!m_timer.isActive())
+        return;
+    m_timer.start();
+    if (m_sinceMove.isValid() && m_sinceMove.elapsed() < stepMs)
+        return;
+    update();
+}
+
 QList<qreal> LiveMiniVULevels::heights() const
 {
     return QList<qreal>(m_heights.begin(), m_heights.end());
@@ -68,5 +91,6 @@ void LiveMiniVULevels::update()
     if (next == m_heights)
         return;
     m_heights = next;
+    m_sinceMove.start();
     Q_EMIT heightsChanged();
 }

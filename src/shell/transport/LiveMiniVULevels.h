@@ -1,7 +1,11 @@
 #pragma once
 
+#include "audio/AudioStudioController.h"
+
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -10,11 +14,16 @@
 // The heights of the transport bar's five-bar level meter. The bars move with the clock alone, about 18 times a
 // second, only while the meter is active (the store plays) and motion is not reduced; otherwise they stand still
 // and no timer runs.
+//
+// While the studio delivers analysis results (the visualizer shows and redraws the window with each), the bars
+// move on those results instead, on every one that comes at least `stepMs` after their last move, and their own
+// timer waits: the window then draws one frame for both, not a frame of its own for the meter.
 class LiveMiniVULevels : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(AudioStudioController *studio READ studio WRITE setStudio NOTIFY studioChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QList<qreal> heights READ heights NOTIFY heightsChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
@@ -22,6 +31,8 @@ class LiveMiniVULevels : public QObject
 public:
     static constexpr int barCount = 5;
     static constexpr int intervalMs = 56;
+    // A result this long after the last move moves the bars; results come about every 32 ms, so every second one.
+    static constexpr int stepMs = intervalMs - 16;
 
     explicit LiveMiniVULevels(QObject *parent = nullptr);
 
@@ -31,6 +42,12 @@ public:
     void setReduceMotion(bool reduce);
     QList<qreal> heights() const;
     bool running() const { return m_timer.isActive(); }
+    AudioStudioController *studio() const { return m_studio; }
+    void setStudio(AudioStudioController *studio);
+
+    // A result is in, and the window will draw it: the bars move now if their last move is `stepMs` ago, and the
+    // own timer starts its interval anew.
+    void step();
 
     // The clock the bars follow: seconds since 1 January 2001 (UTC) of a time in milliseconds since 1970.
     static double clockSeconds(qint64 unixMilliseconds);
@@ -42,6 +59,7 @@ Q_SIGNALS:
     void reduceMotionChanged();
     void heightsChanged();
     void runningChanged();
+    void studioChanged();
 
 private:
     void update();
@@ -50,4 +68,6 @@ private:
     bool m_reduceMotion = false;
     std::array<double, barCount> m_heights;
     QTimer m_timer;
+    QElapsedTimer m_sinceMove;
+    QPointer<AudioStudioController> m_studio;
 };

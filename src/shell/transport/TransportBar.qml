@@ -170,6 +170,7 @@ BrassaCard {
             LiveMiniVU {
                 objectName: "liveMiniVU"
                 active: transport.meterActive
+                studio: Store.studio
             }
 
             StudioControlsCluster {
