@@ -1,7 +1,8 @@
 // What the live visualizer costs: the app's main window on the test display (OpenGL, llvmpipe) plays a live
 // 128 kbit/s MP3 Icecast mount through the decoder into a PulseAudio null sink, in phases of `seconds` (10)
-// interleaved over three rounds: the visualizer hidden, shown in each of its three modes, and paused with the bar
-// shown and hidden. Per phase: CPU seconds per second of the GUI thread, the render thread, llvmpipe's threads and
+// interleaved over three rounds: the visualizer hidden (with the walnut face, which stands still, and with the
+// punk face, whose equaliser moves while a station plays), shown in each of its three modes, and paused with the
+// bar shown and hidden. Per phase: CPU seconds per second of the GUI thread, the render thread, llvmpipe's threads and
 // the whole process, and frames and analysis results per second. Each mode is set against the hidden phase of
 // its round (shown minus hidden), paused shown against paused hidden.
 //
@@ -245,7 +246,7 @@ int main(int argc, char **argv)
                 "phases, %d rounds; CPU in %% of one core\n",
         window->width(), window->height(), seconds, rounds);
     const char *modes[] = {"spectrum", "VU meters", "oscilloscope"};
-    std::vector<Phase> hidden, shown[3], pausedShown, pausedHidden;
+    std::vector<Phase> hidden, punk, shown[3], pausedShown, pausedHidden;
     const auto show = [&](bool visible) {
         view->setProperty("showVisualizer", visible);
         wait(1000);
@@ -253,6 +254,11 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         show(false);
         hidden.push_back(measure(counters, seconds));
+        app.preferences().setThemeRaw(QStringLiteral("punk"));
+        wait(1500);
+        punk.push_back(measure(counters, seconds));
+        app.preferences().setThemeRaw(QStringLiteral("walnut"));
+        wait(1500);
         for (int mode = 0; mode < 3; ++mode) {
             studio.setVisualizerMode(allCases<VisualizerMode>().at(mode));
             show(true);
@@ -271,6 +277,7 @@ int main(int argc, char **argv)
         }
         std::printf("round %d\n", round + 1);
         printPhase("hidden", hidden.back());
+        printPhase("hidden, punk face", punk.back());
         for (int mode = 0; mode < 3; ++mode)
             printPhase(modes[mode], shown[mode].back());
         printPhase("paused, shown", pausedShown.back());
@@ -291,6 +298,14 @@ int main(int argc, char **argv)
         std::printf("  %-12s GUI %+6.2f %%  GUI + render %+6.2f %%  process shown/hidden %.2f\n", modes[mode],
             median(gui) * 100, median(both) * 100, median(ratio));
     }
+    std::vector<double> punkFrames, punkBoth;
+    for (int round = 0; round < rounds; ++round) {
+        punkFrames.push_back(punk[round].frames);
+        punkBoth.push_back(punk[round].gui + punk[round].render - hidden[round].gui - hidden[round].render);
+    }
+    std::printf(
+        "  punk face    frames %.1f/s (its clock ticks 30 times a second)  GUI + render %+6.2f %% over walnut\n",
+        median(punkFrames), median(punkBoth) * 100);
     std::vector<double> pausedRatio, pausedFrames;
     for (int round = 0; round < rounds; ++round) {
         pausedRatio.push_back(pausedShown[round].gui / pausedHidden[round].gui);

@@ -46,6 +46,7 @@ TunerView::TunerView(QQuickItem *parent)
     connect(&m_clock, &QTimer::timeout, this, [this] {
         m_clock.setInterval(tunerMotion::tickMilliseconds(++m_ticks));
         showFrame();
+        Q_EMIT clockTicked();
     });
     m_console = consoleContent({});
     m_frame.console = m_console;

@@ -115,6 +115,8 @@ Q_SIGNALS:
     void clockRunningChanged();
     void layoutChanged();
     void frameShown();
+    // A tick of the animation clock is laid out; the window draws it next.
+    void clockTicked();
 
 protected:
     void componentComplete() override;

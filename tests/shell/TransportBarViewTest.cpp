@@ -6,6 +6,8 @@
 
 #include "platform/Preferences.h"
 #include "shell/theme/BrassaTheme.h"
+#include "shell/transport/LiveMiniVULevels.h"
+#include "tuner/TunerView.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -489,6 +492,41 @@ TEST(TransportBarWindow, TheLevelMeterMovesOnlyWhilePlayingWithMotion)
     QSignalSpy frames(t.world.window(), &QQuickWindow::frameSwapped);
     spin(2000);
     EXPECT_EQ(frames.size(), 0) << "no frame while paused";
+}
+
+// While a moving face's clock ticks (punk's equaliser, playing), the meter's bars move within its ticks, so the
+// window draws no frame for the meter alone; they still move about every second tick.
+TEST(TransportBarWindow, TheLevelMeterMovesInTheTunersFrames)
+{
+    WorldOptions options;
+    options.preferences = {{QStringLiteral("brassaTheme"), QStringLiteral("punk")}};
+    TransportWorld t(std::move(options));
+    auto *levels = t.item("liveMiniVU")->findChild<LiveMiniVULevels *>();
+    auto *tuner = qobject_cast<TunerView *>(t.item("tunerView"));
+    ASSERT_TRUE(levels && tuner);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> moves;
+    QList<qint64> ticks;
+    QObject::connect(levels, &LiveMiniVULevels::heightsChanged, [&] { moves.append(clock.nsecsElapsed()); });
+    // Runs after the window's own handler, which hands each tick to the meter.
+    QObject::connect(tuner, &TunerView::clockTicked, [&] { ticks.append(clock.nsecsElapsed()); });
+    RadioStoreTestAccess::setState(t.store(), State::playing());
+    ASSERT_TRUE(waitFor([&] { return tuner->clockRunning(); }));
+    spin(200);
+    moves.clear();
+    ticks.clear();
+    spin(1500);
+
+    const auto inATick = [&](qint64 move) {
+        return std::any_of(
+            ticks.begin(), ticks.end(), [&](qint64 tick) { return tick >= move && tick - move < 2'000'000; });
+    };
+    const auto within = std::count_if(moves.begin(), moves.end(), inATick);
+    EXPECT_GE(moves.size(), 10) << ticks.size() << " ticks";
+    // A stall of the loaded machine past the meter's interval may let its own timer tick once or twice.
+    EXPECT_GE(within * 5, moves.size() * 4) << within << " of " << moves.size() << " moves in a tick";
+    EXPECT_LE(moves.size() * 3, ticks.size() * 2) << "about every second tick";
 }
 
 } // namespace

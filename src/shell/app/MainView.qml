@@ -192,6 +192,8 @@ Item {
             state: Store.state
             rouletteScanning: Store.rouletteScanning
             reduceMotion: Motion.reduced
+            // The level meter moves in the tuner's frames rather than in frames of its own.
+            onClockTicked: transportBar.stepMeter()
         }
     }
 

@@ -13,6 +13,11 @@ Item {
     readonly property bool onScreen: Window.window !== null && Window.visibility !== Window.Hidden
         && Window.visibility !== Window.Minimized
 
+    // Something else redraws the window now: the bars may move in the same frame (see LiveMiniVULevels).
+    function step() {
+        levels.step()
+    }
+
     implicitWidth: 26
     implicitHeight: 22
     Accessible.ignored: true

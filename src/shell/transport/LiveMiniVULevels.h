@@ -15,9 +15,10 @@
 // second, only while the meter is active (the store plays) and motion is not reduced; otherwise they stand still
 // and no timer runs.
 //
-// While the studio delivers analysis results (the visualizer shows and redraws the window with each), the bars
-// move on those results instead, on every one that comes at least `stepMs` after their last move, and their own
-// timer waits: the window then draws one frame for both, not a frame of its own for the meter.
+// While something else redraws the window about every 32 ms (the studio's analysis results, which the visualizer
+// draws; the tuner's animation clock, `step`), the bars move with it instead, on every tick that comes at least
+// `stepMs` after their last move, and their own timer waits: the window then draws one frame for both, not a
+// frame of its own for the meter.
 class LiveMiniVULevels : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ class LiveMiniVULevels : public QObject
 public:
     static constexpr int barCount = 5;
     static constexpr int intervalMs = 56;
-    // A result this long after the last move moves the bars; results come about every 32 ms, so every second one.
+    // A tick this long after the last move moves the bars; of ticks every 32 ms, every second one.
     static constexpr int stepMs = intervalMs - 16;
 
     explicit LiveMiniVULevels(QObject *parent = nullptr);
@@ -45,9 +46,9 @@ public:
     AudioStudioController *studio() const { return m_studio; }
     void setStudio(AudioStudioController *studio);
 
-    // A result is in, and the window will draw it: the bars move now if their last move is `stepMs` ago, and the
-    // own timer starts its interval anew.
-    void step();
+    // Something else has changed what the window shows, and it draws that next: the bars move now if their last
+    // move is `stepMs` ago, and the own timer starts its interval anew.
+    Q_INVOKABLE void step();
 
     // The clock the bars follow: seconds since 1 January 2001 (UTC) of a time in milliseconds since 1970.
     static double clockSeconds(qint64 unixMilliseconds);

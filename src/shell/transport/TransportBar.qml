@@ -18,6 +18,11 @@ BrassaCard {
     radius: 12
     implicitHeight: column.implicitHeight + 20
 
+    // Something else redraws the window now; the level meter may move in the same frame.
+    function stepMeter() {
+        liveMiniVU.step()
+    }
+
     TransportBarModel {
         id: transport
         store: Store
@@ -168,6 +173,7 @@ BrassaCard {
             }
 
             LiveMiniVU {
+                id: liveMiniVU
                 objectName: "liveMiniVU"
                 active: transport.meterActive
                 studio: Store.studio
