@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace viewtest;
 
 namespace {
@@ -167,14 +169,29 @@ TEST(MainViewVisualizer, HidingFadesAndRaisesItThenTheTransportMovesUpByItsHeigh
         const qreal tunerHeight = regionRect(world, QStringLiteral("tunerRegion")).height();
         QQuickItem *loader = world.item(QStringLiteral("visualizerLoader"));
 
-        world.mainView()->setProperty("showVisualizer", false);
-        ASSERT_TRUE(waitFor([&] { return loader->opacity() > 0.2 && loader->opacity() < 0.8; }, 2000));
-        const qreal midTop = regionRect(world, QStringLiteral("liveVisualizerBar")).top();
-        const qreal midTransport = regionRect(world, QStringLiteral("transportRegion")).top();
+        // The places halfway, read in the window's frames after the animations have moved. The fade takes 0.18 s,
+        // so a stall of the loaded machine may skip its middle: then it is hidden once more.
+        std::optional<std::pair<qreal, qreal>> midway;
+        for (int attempt = 0; attempt < 3 && !midway; ++attempt) {
+            const QMetaObject::Connection frames = QObject::connect(world.window(), &QQuickWindow::afterAnimating, [&] {
+                if (!midway && loader->opacity() > 0.2 && loader->opacity() < 0.8)
+                    midway = {regionRect(world, QStringLiteral("liveVisualizerBar")).top(),
+                        regionRect(world, QStringLiteral("transportRegion")).top()};
+            });
+            world.mainView()->setProperty("showVisualizer", false);
+            const bool gone = waitFor([&] { return world.item(QStringLiteral("liveVisualizerBar")) == nullptr; }, 2000);
+            QObject::disconnect(frames);
+            ASSERT_TRUE(gone);
+            if (!midway) {
+                world.mainView()->setProperty("showVisualizer", true);
+                ASSERT_TRUE(waitFor([&] { return loader->opacity() == 1; }, 2000));
+            }
+        }
+        ASSERT_TRUE(midway.has_value()) << "no frame in the fade's middle";
+        const auto [midTop, midTransport] = *midway;
         EXPECT_LT(midTop, shownTop - 10);
         EXPECT_LT(midTransport, transportTop - 5);
 
-        ASSERT_TRUE(waitFor([&] { return world.item(QStringLiteral("liveVisualizerBar")) == nullptr; }, 2000));
         const qreal tunerGrowth = regionRect(world, QStringLiteral("tunerRegion")).height() - tunerHeight;
         EXPECT_NEAR(tunerGrowth, size.height() == 1200 ? 0 : (78 + 16) / 2.0, 0.01);
         EXPECT_NEAR(

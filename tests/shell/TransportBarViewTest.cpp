@@ -508,9 +508,12 @@ TEST(TransportBarWindow, TheLevelMeterMovesInTheTunersFrames)
     clock.start();
     QList<qint64> moves;
     QList<qint64> ticks;
-    QObject::connect(levels, &LiveMiniVULevels::heightsChanged, [&] { moves.append(clock.nsecsElapsed()); });
+    // Gone before the lists, as the world's teardown moves the bars once more.
+    QObject listening;
+    QObject::connect(
+        levels, &LiveMiniVULevels::heightsChanged, &listening, [&] { moves.append(clock.nsecsElapsed()); });
     // Runs after the window's own handler, which hands each tick to the meter.
-    QObject::connect(tuner, &TunerView::clockTicked, [&] { ticks.append(clock.nsecsElapsed()); });
+    QObject::connect(tuner, &TunerView::clockTicked, &listening, [&] { ticks.append(clock.nsecsElapsed()); });
     RadioStoreTestAccess::setState(t.store(), State::playing());
     ASSERT_TRUE(waitFor([&] { return tuner->clockRunning(); }));
     spin(200);
