@@ -66,6 +66,20 @@ ListView {
     // and with it that row's picture transfer, however far the list scrolls away.
     currentIndex: -1
 
+    // Each frame Qt sends a synthetic hover for a still pointer before the list lays its rows out, so after the
+    // last step of a scroll the row that came under the pointer would not learn it. Once the rows have settled,
+    // one more frame (an invisible item moves) sends the hover to where the rows are now.
+    onContentYChanged: hoverSettle.restart()
+    Timer {
+        id: hoverSettle
+        interval: 50
+        onTriggered: hoverNudge.x = 1 - hoverNudge.x
+    }
+    Item {
+        id: hoverNudge
+        visible: false
+    }
+
     // Coming in with Tab, the ring starts on a row in sight.
     onActiveFocusChanged: {
         if (!activeFocus || count === 0)
