@@ -1,6 +1,6 @@
 #pragma once
 
-// What the benchmarks of the window's lists share: the app started offline, and a list scrolled and watched
+// What the window benchmarks share: the app started offline, and a list scrolled and watched
 // frame by frame.
 
 #include "ChildBench.h"

@@ -9,11 +9,11 @@
 // in total; frames per second from the window. Targets: animating at most 2x empty+driver; idle at 0 frames/s
 // and within 1 ms/s of empty. Also one repaint of the walnut body layer at one and two device pixels per point.
 
+#include "WindowBench.h"
+
 #include "platform/Preferences.h"
 #include "shell/app/QuillbrassaApp.h"
 #include "support/DBusMock.h"
-#include "support/DirectoryFixture.h"
-#include "support/FakeReduceMotion.h"
 #include "support/TempXdg.h"
 #include "tuner/TunerFace.h"
 #include "tuner/TunerMotion.h"
@@ -212,16 +212,8 @@ int main(int argc, char **argv)
     testsupport::PrivateBus bus;
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
     preferences::setValue(QStringLiteral("brassaTheme"), QStringLiteral("walnut"));
-    RadioStore::Environment environment;
-    const QUrl nowhere = testsupport::refusingBase();
-    environment.directoryURLs = {nowhere};
-    environment.catalogueURL = nowhere;
-    environment.linksURL = nowhere;
-    environment.clock.tickInterval = std::chrono::milliseconds(0);
-    ShellOptions options;
-    options.reduceMotion = testsupport::FakeReduceMotion::factory(nullptr);
-    QuillbrassaApp app(environment, options);
-    QQuickWindow *window = app.mainWindow();
+    const std::unique_ptr<QuillbrassaApp> app = benchwindow::offlineApp();
+    QQuickWindow *window = app->mainWindow();
     while (!window->isExposed())
         runFor(10);
     QQuickItem *region = find(window, "tunerRegion");

@@ -70,6 +70,15 @@ struct ConciergeWorld
         click(field());
         viewtest::typeText(view.window(), text);
     }
+    // Types a prompt, sends it with Return and waits for its stations.
+    bool askWithReturn(const QString &prompt)
+    {
+        type(prompt);
+        viewtest::keyClick(view.window(), Qt::Key_Return);
+        const bool done = asked();
+        view.settle();
+        return done;
+    }
 
     BrowserView view;
 };
@@ -149,10 +158,7 @@ TEST(ConciergeView, EachExampleShowsItsChips)
 TEST(ConciergeView, ResultRowsPlayAndSave)
 {
     ConciergeWorld world;
-    world.type(QStringLiteral("japansk jazz"));
-    viewtest::keyClick(world.view.window(), Qt::Key_Return);
-    ASSERT_TRUE(world.asked());
-    world.view.settle();
+    ASSERT_TRUE(world.askWithReturn(QStringLiteral("japansk jazz")));
     ASSERT_EQ(world.view.rowCount(), 2);
     RadioStore &store = world.view.store();
 
@@ -177,10 +183,7 @@ TEST(ConciergeView, ResultRowsPlayAndSave)
 TEST(ConciergeView, ThePromptKeepsTheListsKeysAndRingAway)
 {
     ConciergeWorld world;
-    world.type(QStringLiteral("japansk jazz"));
-    viewtest::keyClick(world.view.window(), Qt::Key_Return);
-    ASSERT_TRUE(world.asked());
-    world.view.settle();
+    ASSERT_TRUE(world.askWithReturn(QStringLiteral("japansk jazz")));
     ASSERT_EQ(world.view.rowCount(), 2);
     click(world.view.inRow(world.view.row(0), QStringLiteral("rowMainArea")));
     click(world.field());
