@@ -41,7 +41,7 @@ Item {
     }
     Timer {
         id: fade
-        interval: 180
+        interval: motion.fadeOutMs
         onTriggered: popup.dismiss()
     }
 
@@ -98,15 +98,15 @@ Item {
             onClicked: popup.dismissNow()
         }
 
-        // The frame's top right corner on the group's, moved by (42, −12), then scaled and turned about the
+        // The frame's top right corner on the group's, moved by the badge shift, then scaled and turned about the
         // centre of the unmoved frame, so the move shrinks and turns with the badge.
         PopupBadge {
             id: badge
             objectName: "popupBadge"
-            readonly property point unmovedCentre: Qt.point(margin + frameSize.width / 2 - 42,
-                margin + frameSize.height / 2 + 12)
-            x: group.width - frameSize.width - margin + 42
-            y: -margin - 12
+            readonly property point unmovedCentre: Qt.point(margin + frameSize.width / 2 - motion.badgeShift.x,
+                margin + frameSize.height / 2 - motion.badgeShift.y)
+            x: group.width - frameSize.width - margin + motion.badgeShift.x
+            y: -margin + motion.badgeShift.y
             width: implicitWidth
             height: implicitHeight
             frameSize: popup.look.badgeFrame

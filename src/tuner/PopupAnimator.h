@@ -17,6 +17,9 @@ class PopupAnimator : public QObject
     Q_PROPERTY(double progress READ progress NOTIFY poseChanged)
     Q_PROPERTY(PopupPose pose READ pose NOTIFY poseChanged)
     Q_PROPERTY(bool moving READ moving NOTIFY movingChanged)
+    // For the view: how long the fade takes, and where the badge's frame is moved to before it scales and turns.
+    Q_PROPERTY(int fadeOutMs READ fadeOutMs CONSTANT)
+    Q_PROPERTY(QPointF badgeShift READ badgeShift CONSTANT)
 
 public:
     explicit PopupAnimator(QObject *parent = nullptr);
@@ -26,6 +29,8 @@ public:
     double progress() const { return m_progress; }
     PopupPose pose() const { return PopupPose::at(m_look, m_progress); }
     bool moving() const { return m_phase != Phase::resting; }
+    static int fadeOutMs() { return int(popupMotion::fadeOutSeconds * 1000 + 0.5); }
+    static QPointF badgeShift() { return popupMotion::badgeShift; }
 
     Q_INVOKABLE void appear();
     Q_INVOKABLE void fadeOut();
