@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 using namespace viewtest;
@@ -169,14 +170,19 @@ TEST(MainViewVisualizer, HidingFadesAndRaisesItThenTheTransportMovesUpByItsHeigh
         const qreal tunerHeight = regionRect(world, QStringLiteral("tunerRegion")).height();
         QQuickItem *loader = world.item(QStringLiteral("visualizerLoader"));
 
-        // The places halfway, read in the window's frames after the animations have moved. The fade takes 0.18 s,
-        // so a stall of the loaded machine may skip its middle: then it is hidden once more.
+        // The places halfway, read in the window's frames after the animations have moved: those of the frame
+        // nearest the fade's middle, between a quarter and three quarters. The fade takes 0.18 s, so a stall of the
+        // loaded machine may skip its middle: then it is hidden once more.
         std::optional<std::pair<qreal, qreal>> midway;
         for (int attempt = 0; attempt < 3 && !midway; ++attempt) {
+            qreal nearest = 0.25;
             const QMetaObject::Connection frames = QObject::connect(world.window(), &QQuickWindow::afterAnimating, [&] {
-                if (!midway && loader->opacity() > 0.2 && loader->opacity() < 0.8)
+                const qreal off = std::abs(loader->opacity() - 0.5);
+                if (off < nearest) {
+                    nearest = off;
                     midway = {regionRect(world, QStringLiteral("liveVisualizerBar")).top(),
                         regionRect(world, QStringLiteral("transportRegion")).top()};
+                }
             });
             world.mainView()->setProperty("showVisualizer", false);
             const bool gone = waitFor([&] { return world.item(QStringLiteral("liveVisualizerBar")) == nullptr; }, 2000);
